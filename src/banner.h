@@ -1,0 +1,6 @@
+// The banner that opens every run.
+#pragma once
+
+#include <iosfwd>
+
+void showBanner(std::ostream& out);

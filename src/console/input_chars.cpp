@@ -1,0 +1,44 @@
+#include "console/input_chars.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace {
+
+constexpr int kDiscardLimit = 80;
+
+}  // namespace
+
+int peekChar(std::istream& in, std::ostream& out) {
+  if (in.eof()) {
+    return kEndOfInput;
+  }
+  std::streambuf* buffer = in.rdbuf();
+  if (buffer->in_avail() <= 0) {
+    out.flush();
+  }
+  const auto c = buffer->sgetc();
+  if (std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof())) {
+    in.setstate(std::ios::eofbit);
+    return kEndOfInput;
+  }
+  return std::char_traits<char>::to_int_type(std::char_traits<char>::to_char_type(c)) & 0xff;
+}
+
+void skipChar(std::istream& in) {
+  in.rdbuf()->sbumpc();
+}
+
+void discardLine(std::istream& in, std::ostream& out) {
+  for (int count = 0; count < kDiscardLimit; ++count) {
+    const int c = peekChar(in, out);
+    if (c == kEndOfInput) {
+      return;
+    }
+    skipChar(in);
+    if (c == '\n') {
+      return;
+    }
+  }
+}

@@ -1,0 +1,24 @@
+// Character access to standard input for the number reader.
+//
+// Output is flushed only when the next character is not already buffered,
+// that is when reading it may wait for the user: a question is always on the
+// screen before the program waits for its answer, yet a script's piped
+// answers cost no flush each.
+//
+// End of input is sticky: once seen, it is kept in the stream's eofbit and
+// no further read is attempted (a terminal would otherwise wait again).
+#pragma once
+
+#include <iosfwd>
+
+// The next character as an unsigned char value, without consuming it, or
+// kEndOfInput.
+int peekChar(std::istream& in, std::ostream& out);
+
+// Consumes the character that peekChar returned.
+void skipChar(std::istream& in);
+
+// Discards characters up to and including the next line feed, at most 80.
+void discardLine(std::istream& in, std::ostream& out);
+
+inline constexpr int kEndOfInput = -1;

@@ -1,0 +1,151 @@
+#include "console/number_scan.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "console/input_chars.h"
+
+namespace {
+
+// More significant digits than any double needs for correct rounding; the
+// digits past them only matter through whether any of them is nonzero.
+constexpr int kKeptDigits = 800;
+
+// Far past the range of a double, and small enough never to overflow when
+// added to the position of the decimal point.
+constexpr std::int64_t kExponentCap = 1'000'000'000;
+
+bool isSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+std::int64_t capped(std::int64_t value) {
+  if (value > kExponentCap) {
+    return kExponentCap;
+  }
+  if (value < -kExponentCap) {
+    return -kExponentCap;
+  }
+  return value;
+}
+
+// The number as kept while it is read: value = digits * 10^scale.
+struct Scanned {
+  bool negative = false;
+  std::string digits;    // significant digits, no leading zeros
+  bool dropped = false;  // a nonzero digit past kKeptDigits was seen
+  std::int64_t scale = 0;
+};
+
+void addDigit(Scanned& number, int c, bool afterPoint) {
+  if (number.digits.empty() && c == '0') {
+    if (afterPoint) {
+      number.scale = capped(number.scale - 1);
+    }
+    return;
+  }
+  if (static_cast<int>(number.digits.size()) < kKeptDigits) {
+    number.digits.push_back(static_cast<char>(c));
+    if (afterPoint) {
+      number.scale = capped(number.scale - 1);
+    }
+    return;
+  }
+  if (c != '0') {
+    number.dropped = true;
+  }
+  if (!afterPoint) {
+    number.scale = capped(number.scale + 1);
+  }
+}
+
+Extraction convert(Scanned& number, std::int64_t exponent) {
+  if (number.digits.empty()) {
+    return {true, number.negative ? -0.0 : 0.0};
+  }
+  if (number.dropped) {
+    // A last nonzero digit keeps the rounding of the dropped tail.
+    number.digits.push_back('1');
+    number.scale -= 1;
+  }
+  const std::int64_t power = capped(number.scale + exponent);
+  std::string text = number.negative ? "-" : "";
+  text += number.digits;
+  text += 'e';
+  text += std::to_string(power);
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (std::isinf(value)) {
+    return {false, 0.0};
+  }
+  return {true, value};
+}
+
+}  // namespace
+
+Extraction extractNumber(std::istream& in, std::ostream& out) {
+  int c = peekChar(in, out);
+  while (isSpace(c)) {
+    skipChar(in);
+    c = peekChar(in, out);
+  }
+
+  Scanned number;
+  if (c == '+' || c == '-') {
+    number.negative = c == '-';
+    skipChar(in);
+    c = peekChar(in, out);
+  }
+
+  bool sawDigit = false;
+  while (isDigit(c)) {
+    sawDigit = true;
+    addDigit(number, c, false);
+    skipChar(in);
+    c = peekChar(in, out);
+  }
+  if (c == '.') {
+    skipChar(in);
+    c = peekChar(in, out);
+    while (isDigit(c)) {
+      sawDigit = true;
+      addDigit(number, c, true);
+      skipChar(in);
+      c = peekChar(in, out);
+    }
+  }
+  if (!sawDigit) {
+    return {false, 0.0};
+  }
+
+  std::int64_t exponent = 0;
+  if (c == 'e' || c == 'E') {
+    skipChar(in);
+    c = peekChar(in, out);
+    bool negativeExponent = false;
+    if (c == '+' || c == '-') {
+      negativeExponent = c == '-';
+      skipChar(in);
+      c = peekChar(in, out);
+    }
+    bool sawExponentDigit = false;
+    while (isDigit(c)) {
+      sawExponentDigit = true;
+      exponent = capped(exponent * 10 + (c - '0'));
+      skipChar(in);
+      c = peekChar(in, out);
+    }
+    if (!sawExponentDigit) {
+      return {false, 0.0};
+    }
+    if (negativeExponent) {
+      exponent = -exponent;
+    }
+  }
+  return convert(number, exponent);
+}

@@ -1,0 +1,24 @@
+#include <istream>
+#include <ostream>
+
+#include "console/console_input.h"
+#include "console/input_chars.h"
+#include "console/number_scan.h"
+
+std::optional<double> readNumber(std::istream& in, std::ostream& out) {
+  Extraction extraction = extractNumber(in, out);
+  while (!extraction.ok) {
+    if (peekChar(in, out) == kEndOfInput) {
+      return std::nullopt;
+    }
+    out << kAlertPrefix;
+    useAlertColours(out);
+    in.clear();
+    discardLine(in, out);
+    out << "    Invalid input. Please enter a number. Try again: ";
+    extraction = extractNumber(in, out);
+  }
+  discardLine(in, out);
+  useNormalColours(out);
+  return extraction.value;
+}

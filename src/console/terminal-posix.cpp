@@ -1,0 +1,136 @@
+// POSIX terminals: colours and title by escape sequences, written only when
+// standard output is a terminal. The terminal's own colours and title come
+// back when the run ends, by end of input or by a signal.
+#include <signal.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace {
+
+// Text and background by SGR for every terminal, and the window's default
+// colours by OSC 10/11 where the terminal supports them, so the whole
+// window changes as the Windows console's colour command does.
+constexpr std::string_view kNormalSequence =
+    "\x1b[0;34;103m\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a";
+constexpr std::string_view kAlertSequence =
+    "\x1b[0;31;106m\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a";
+
+// Saves the terminal's title on its stack, then sets ours.
+constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a";
+
+// Plain attributes, the default colours, and the saved title.
+constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b]110\a\x1b]111\a\x1b[23;0t";
+
+// Read by the signal handlers.
+volatile sig_atomic_t changed = 0;     // the terminal shows our colours or title
+volatile sig_atomic_t titled = 0;      // ... and our title
+volatile sig_atomic_t alertShown = 0;  // the mode shown is the alert mode
+
+bool isTerminal = false;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Lets a handler's own signal through again, so that raising it takes effect
+// at once.
+void unblock(int signalNumber) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void writeAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Gives the terminal back, then lets the signal take its default course.
+void onEndingSignal(int signalNumber) {
+  if (changed) {
+    writeAll(kRestoreSequence);
+  }
+  signal(signalNumber, SIG_DFL);
+  unblock(signalNumber);
+  raise(signalNumber);
+}
+
+void onStopSignal(int signalNumber);
+
+void handle(int signalNumber, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+// Ctrl+Z: the shell gets its own terminal back while the program is stopped,
+// and ours is shown again when it continues.
+void onStopSignal(int signalNumber) {
+  if (changed) {
+    writeAll(kRestoreSequence);
+  }
+  signal(signalNumber, SIG_DFL);
+  unblock(signalNumber);
+  raise(signalNumber);
+  handle(signalNumber, onStopSignal);
+  if (changed) {
+    writeAll(alertShown ? kAlertSequence : kNormalSequence);
+    if (titled) {
+      writeAll(kTitleSequence);
+    }
+  }
+}
+
+}  // namespace
+
+void terminalOpen() {
+  // A closed pipe on standard output ends the program quietly, even when
+  // the parent ignored the signal.
+  signal(SIGPIPE, SIG_DFL);
+  isTerminal = isatty(STDOUT_FILENO) == 1;
+  if (!isTerminal) {
+    return;
+  }
+  for (int signalNumber : kEndingSignals) {
+    handle(signalNumber, onEndingSignal);
+  }
+  handle(SIGTSTP, onStopSignal);
+}
+
+void terminalShowMode(std::ostream& out, ColourMode mode) {
+  if (!isTerminal) {
+    return;
+  }
+  alertShown = mode == ColourMode::alert;
+  changed = 1;
+  out << (mode == ColourMode::alert ? kAlertSequence : kNormalSequence);
+}
+
+void terminalShowTitle(std::ostream& out) {
+  if (!isTerminal) {
+    return;
+  }
+  titled = 1;
+  changed = 1;
+  out << kTitleSequence;
+}
+
+void terminalRestore(std::ostream& out) {
+  if (!isTerminal || !changed) {
+    return;
+  }
+  out << kRestoreSequence;
+  out.flush();
+  changed = 0;
+  titled = 0;
+}

@@ -1,0 +1,67 @@
+#include "program.h"
+
+#include <ostream>
+
+#include "banner.h"
+#include "console/console_input.h"
+#include "scores/score_array.h"
+
+namespace {
+
+// One pass: a maximum, a set of scores, and their report. Returns false
+// when standard input ended during it.
+bool runPass(ScoreArray& scores, int columns, std::istream& in, std::ostream& out) {
+  out.unsetf(std::ios::showpoint);
+  out << "\n\nWhat is the maximum possible student score for this class? ";
+  const std::optional<double> maxScore = askPositive("MAX STUDENT SCORE", in, out);
+  if (!maxScore) {
+    return false;
+  }
+
+  out << "\n\nEnter the students' scores. Enter a negative value to stop.\n"
+      << "\tPhysical size of the array is " << kPhysicalSize << ".\n\n";
+  const std::optional<int> size =
+      loadScores("score for student #", "Student Score", scores, *maxScore, in, out);
+  if (!size) {
+    return false;
+  }
+
+  out << "\nDone loading scores.\n"
+      << "    Logical size is: " << *size << std::endl
+      << std::endl;
+  out << "\nI am about to print the scores and statistics. \n";
+  if (*size == 0) {
+    out << "\tThe array is empty!\n";
+  } else {
+    out << "\nHere are the scores that you have stored in your array. \n"
+        << "    Note that the maximum value in the array should not exceed " << *maxScore << ".\n";
+    out << "\nHow many elements do you want to print per line [1-" << columns << "]? ";
+    const std::optional<int> perLine = askPerLine("ELEMENTS PER LINE", columns, in, out);
+    if (!perLine) {
+      return false;
+    }
+    printScores(scores, *size, *perLine, out);
+    out << "\n\nHere are the score statistics: \n";
+    printStatistics(scores, *size, out);
+  }
+  out << "\n\n\t\t ************************ \n";
+  return true;
+}
+
+}  // namespace
+
+void runProgram(std::istream& in, std::ostream& out) {
+  useNormalColours(out);
+  setConsoleTitle(out);
+  showBanner(out);
+  out << "\n\nWhat is the maximun number of columns that can FIT in your screen? ";
+  const std::optional<int> columns = askPositiveWhole("NUMBER OF COLUMNS", in, out);
+  if (columns) {
+    ScoreArray scores{};
+    while (runPass(scores, *columns, in, out)) {
+    }
+  }
+  out << '\n';
+  restoreConsole(out);
+  out.flush();
+}

@@ -1,0 +1,106 @@
+#include "console/number_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Case {
+  std::string typed;
+  bool ok;
+  double value;
+  std::string leftUnread;
+};
+
+std::string rest(std::istringstream& in) {
+  in.clear();
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ExtractNumber : public testing::TestWithParam<Case> {};
+
+TEST_P(ExtractNumber, ReadsLikeFormattedInput) {
+  const Case& c = GetParam();
+  std::istringstream in(c.typed);
+  std::ostringstream out;
+  const Extraction got = extractNumber(in, out);
+  EXPECT_EQ(got.ok, c.ok);
+  if (c.ok) {
+    EXPECT_EQ(got.value, c.value);
+    EXPECT_EQ(std::signbit(got.value), std::signbit(c.value));
+  }
+  EXPECT_EQ(rest(in), c.leftUnread);
+  EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ExtractNumber,
+    testing::Values(Case{"12abc\n", true, 12, "abc\n"}, Case{"3 4\n", true, 3, " 4\n"},
+                    Case{".5", true, 0.5, ""}, Case{"5.", true, 5, ""}, Case{"007", true, 7, ""},
+                    Case{"1E1", true, 10, ""}, Case{"+7", true, 7, ""},
+                    Case{"0x1A", true, 0, "x1A"}, Case{"1.2e3.4", true, 1200, ".4"},
+                    Case{"-0", true, -0.0, ""}, Case{"1e-400", true, 0, ""},
+                    Case{"-1e-400", true, -0.0, ""}, Case{"1e", false, 0, ""},
+                    Case{"1e+x", false, 0, "x"}, Case{"+", false, 0, ""}, Case{"-", false, 0, ""},
+                    Case{".", false, 0, ""}, Case{"+-3", false, 0, "-3"},
+                    Case{"abc", false, 0, "abc"}, Case{"inf", false, 0, "inf"},
+                    Case{"nan", false, 0, "nan"}, Case{".e5", false, 0, "e5"},
+                    Case{"1e400\n", false, 0, "\n"}, Case{"-1e400", false, 0, ""},
+                    // Leading white space of every kind, line ends included, is skipped.
+                    Case{" \t\r\n\v\f\n 42\r\n", true, 42, "\r\n"},
+                    // Bytes that are white space nowhere: NUL and bytes above 127.
+                    Case{std::string("\0"
+                                     "5",
+                                     2),
+                         false, 0,
+                         std::string("\0"
+                                     "5",
+                                     2)},
+                    Case{"\xa0"
+                         "5",
+                         false, 0,
+                         "\xa0"
+                         "5"},
+                    Case{"1.7976931348623157e308", true, 1.7976931348623157e308, ""},
+                    Case{"4.9406564584124654e-324", true, 4.9406564584124654e-324, ""},
+                    Case{"0.000000000000000000000000000001e30", true, 1, ""},
+                    Case{"100000000000000000000000000000e-29", true, 1, ""}));
+
+// More digits than are kept: the value must still round correctly, and the
+// dropped digits must still move the decimal point.
+TEST(ExtractNumberLong, ManyDigitsRoundCorrectly) {
+  // 0.1 followed by 2000 zeros and a 1 is just above 0.1.
+  std::istringstream tiny("0.1" + std::string(2000, '0') + "1");
+  std::ostringstream out;
+  EXPECT_EQ(extractNumber(tiny, out).value, 0.1);
+
+  // 1 followed by 1000 digits is out of range.
+  std::istringstream huge("1" + std::string(1000, '0'));
+  EXPECT_FALSE(extractNumber(huge, out).ok);
+
+  // 1000 digits before the point, exponent bringing it back: 1.0 exactly.
+  std::istringstream scaled("1" + std::string(999, '0') + "e-999");
+  EXPECT_EQ(extractNumber(scaled, out).value, 1.0);
+
+  // A halfway case: 2^53 + 1 rounds to even unless a later digit is nonzero.
+  std::istringstream halfway("9007199254740993." + std::string(900, '0'));
+  EXPECT_EQ(extractNumber(halfway, out).value, 9007199254740992.0);
+  std::istringstream aboveHalfway("9007199254740993." + std::string(900, '0') + "1");
+  EXPECT_EQ(extractNumber(aboveHalfway, out).value, 9007199254740994.0);
+}
+
+TEST(ExtractNumberLong, HugeExponentSaturates) {
+  std::ostringstream out;
+  std::istringstream big("1e99999999999999999999999");
+  EXPECT_FALSE(extractNumber(big, out).ok);
+  std::istringstream small("1e-99999999999999999999999");
+  const Extraction got = extractNumber(small, out);
+  EXPECT_TRUE(got.ok);
+  EXPECT_EQ(got.value, 0);
+}
+
+}  // namespace

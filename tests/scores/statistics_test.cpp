@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scores/score_array.h"
+
+namespace {
+
+ScoreArray arrayOf(const std::vector<double>& values) {
+  ScoreArray scores{};
+  scores.fill(-99);
+  int i = 0;
+  for (double v : values) {
+    scores[i++] = v;
+  }
+  return scores;
+}
+
+std::string report(const std::string& highest, const std::string& lowest,
+                   const std::string& average) {
+  return "\t*** The highest score is: " + highest + "\n\t*** The lowest  score is: " + lowest +
+         "\n\t*** The average score is: " + average;
+}
+
+struct Case {
+  const char* name;
+  std::vector<double> values;
+  int size;
+  std::string written;
+};
+
+class PrintStatistics : public testing::TestWithParam<Case> {};
+
+TEST_P(PrintStatistics, WritesHighestLowestAverage) {
+  const Case& c = GetParam();
+  std::ostringstream out;
+  printStatistics(arrayOf(c.values), c.size, out);
+  EXPECT_EQ(out.str(), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, PrintStatistics,
+    testing::Values(
+        Case{"ThreeScores", {90, 80.5, 100}, 3, report(" 100.00", "  80.50", "  90.17")},
+        Case{"SingleScore", {42}, 1, report("  42.00", "  42.00", "  42.00")},
+        Case{"OnlyTheLogicalSize", {5, 7, 1000}, 2, report("   7.00", "   5.00", "   6.00")},
+        // Earliest wins among equal extremes: minus zero and zero compare equal.
+        Case{"MinusZeroFirst", {-0.0, 0.0}, 2, report("  -0.00", "  -0.00", "   0.00")},
+        Case{"ZeroFirst", {0.0, -0.0}, 2, report("   0.00", "   0.00", "   0.00")},
+        Case{"WideValuesWrittenWhole",
+             {123456.5},
+             1,
+             report("123456.50", "123456.50", "123456.50")}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Scores near the largest double: the plain sum overflows, the mean must not.
+TEST(PrintStatisticsHuge, AverageStaysFinite) {
+  const double big = std::numeric_limits<double>::max();
+  for (int size : {2, 3, 30}) {
+    ScoreArray scores{};
+    scores.fill(big);
+    std::ostringstream out;
+    printStatistics(scores, size, out);
+    std::ostringstream expected;
+    expected << std::fixed << std::setprecision(2) << big;
+    const std::string text = out.str();
+    const std::string averageLine = "\t*** The average score is: ";
+    EXPECT_EQ(text.substr(text.rfind(averageLine) + averageLine.size()), expected.str())
+        << "size " << size;
+  }
+
+  ScoreArray mixed = arrayOf({big, big / 2, 0});
+  std::ostringstream out;
+  printStatistics(mixed, 3, out);
+  std::ostringstream expected;
+  expected << std::fixed << std::setprecision(2) << big / 2;
+  EXPECT_NE(out.str().find("average score is: " + expected.str()), std::string::npos);
+}
+
+TEST(PrintStatisticsState, LeavesTwoDecimalsInForce) {
+  std::ostringstream out;
+  printStatistics(arrayOf({1}), 1, out);
+  out.str("");
+  out << std::noshowpoint << 100.0;
+  EXPECT_EQ(out.str(), "100.00");
+}
+
+}  // namespace
