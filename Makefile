@@ -2,7 +2,10 @@
 PRESET ?= dev
 CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_ERROR=ON,-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF)
 
-.PHONY: all deps build run test clean
+WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32
+LIBCXX_PACKAGES := clang libc++-14-dev libc++abi-14-dev
+
+.PHONY: all deps build run test test-windows test-libcxx clean
 
 all: build
 
@@ -18,6 +21,20 @@ run: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# The 32-bit Windows program, cross-built and its transcripts run under Wine.
+test-windows:
+	@tools/install-deps $(WINDOWS_PACKAGES)
+	cmake --preset windows $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset windows
+	ctest --preset windows
+
+# Every test again with clang++ on libc++.
+test-libcxx:
+	@tools/install-deps $(LIBCXX_PACKAGES)
+	cmake --preset libcxx $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset libcxx
+	ctest --preset libcxx
 
 clean:
 	rm -rf build

@@ -1,11 +1,22 @@
 // Windows consoles: colours and title through the command processor's
 // color and title commands.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
 #include "console/terminal.h"
 
-void terminalOpen() {}
+void terminalOpen() {
+  // Piped input is read as the bytes it is, as on other systems: a Ctrl+Z
+  // byte does not end it and CR LF reaches the reader unchanged (CR counts as
+  // white space). Typed input keeps the console's own conventions.
+  if (!_isatty(_fileno(stdin))) {
+    _setmode(_fileno(stdin), _O_BINARY);
+  }
+}
 
 void terminalShowMode(std::ostream& out, ColourMode mode) {
   // What was written so far appears before the console changes.
