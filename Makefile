@@ -5,7 +5,9 @@ CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_
 WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32
 LIBCXX_PACKAGES := clang libc++-14-dev libc++abi-14-dev
 
-.PHONY: all deps build run test test-windows test-libcxx clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz clean
 
 all: build
 
@@ -35,6 +37,18 @@ test-libcxx:
 	cmake --preset libcxx $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset libcxx
 	ctest --preset libcxx
+
+# Every test with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	@tools/install-deps $(LIBCXX_PACKAGES)
+	cmake --preset sanitize $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+# The whole program under libFuzzer for FUZZ_SECONDS.
+fuzz:
+	@tools/install-deps $(LIBCXX_PACKAGES) libclang-rt-14-dev
+	tools/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build
