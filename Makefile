@@ -7,7 +7,7 @@ LIBCXX_PACKAGES := clang libc++-14-dev libc++abi-14-dev
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz clean
+.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench clean
 
 all: build
 
@@ -49,6 +49,13 @@ test-sanitize:
 fuzz:
 	@tools/install-deps $(LIBCXX_PACKAGES) libclang-rt-14-dev
 	tools/fuzz $(FUZZ_SECONDS)
+
+# Throughput, memory, start-up and latency against a baseline program.
+bench:
+	@tools/install-deps time valgrind
+	cmake --preset bench $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset bench
+	bench/run build/bench
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 
 #include "banner.h"
 #include "console/console_input.h"
+#include "console/number_format.h"
 #include "scores/score_array.h"
 
 namespace {
@@ -34,7 +35,9 @@ bool runPass(ScoreArray& scores, int columns, std::istream& in, std::ostream& ou
     out << "\tThe array is empty!\n";
   } else {
     out << "\nHere are the scores that you have stored in your array. \n"
-        << "    Note that the maximum value in the array should not exceed " << *maxScore << ".\n";
+        << "    Note that the maximum value in the array should not exceed ";
+    writeNumber(out, *maxScore);
+    out << ".\n";
     out << "\nHow many elements do you want to print per line [1-" << columns << "]? ";
     const std::optional<int> perLine = askPerLine("ELEMENTS PER LINE", columns, in, out);
     if (!perLine) {

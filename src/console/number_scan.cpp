@@ -65,9 +65,32 @@ void addDigit(Scanned& number, int c, bool afterPoint) {
   }
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+
+// Up to 15 digits fit a double exactly.
+constexpr std::size_t kExactDigits = 15;
+
 Extraction convert(Scanned& number, std::int64_t exponent) {
   if (number.digits.empty()) {
     return {true, number.negative ? -0.0 : 0.0};
+  }
+  const std::int64_t exactPower = number.scale + exponent;
+  if (number.digits.size() <= kExactDigits && !number.dropped &&
+      exactPower >= -kLargestExactPower && exactPower <= kLargestExactPower) {
+    // Both operands exact, so one correctly rounded operation gives the
+    // nearest double, as strtod would.
+    std::int64_t mantissa = 0;
+    for (char digit : number.digits) {
+      mantissa = mantissa * 10 + (digit - '0');
+    }
+    double value = static_cast<double>(mantissa);
+    value = exactPower < 0 ? value / kExactPowersOfTen[-exactPower]
+                           : value * kExactPowersOfTen[exactPower];
+    return {true, number.negative ? -value : value};
   }
   if (number.dropped) {
     // A last nonzero digit keeps the rounding of the dropped tail.

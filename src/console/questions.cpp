@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "console/console_input.h"
+#include "console/number_format.h"
 
 namespace {
 
@@ -70,8 +71,9 @@ std::optional<double> askNotAbove(std::string_view label, double maximum, std::i
   return askUntil(
       in, out, [&](double v) { return v <= maximum; },
       [&](double) {
-        out << "    Invalid " << label << ". Please enter a number less than " << maximum
-            << ". Try again: ";
+        out << "    Invalid " << label << ". Please enter a number less than ";
+        writeNumber(out, maximum);
+        out << ". Try again: ";
       });
 }
 
@@ -86,10 +88,12 @@ std::optional<int> askPerLine(std::string_view label, int columns, std::istream&
           out << " WHOLE number";
         }
         if (v <= 1) {
-          out << " MORE than " << 1.0;
+          out << " MORE than ";
+          writeNumber(out, 1.0);
         }
         if (v >= highest) {
-          out << " LESS than " << highest;
+          out << " LESS than ";
+          writeNumber(out, highest);
         }
         out << ". Try again: ";
       }));

@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "console/number_format.h"
 #include "scores/score_array.h"
 
 namespace {
@@ -39,6 +40,12 @@ double meanOfHugeScores(const ScoreArray& scores, int size, double highest) {
   return std::min(scaledSum / size * kScale, highest);
 }
 
+void writeStatistic(std::ostream& out, const char* heading, double value) {
+  out << heading;
+  out.width(7);
+  writeNumber(out, value);
+}
+
 }  // namespace
 
 void printStatistics(const ScoreArray& scores, int size, std::ostream& out) {
@@ -53,8 +60,10 @@ void printStatistics(const ScoreArray& scores, int size, std::ostream& out) {
   const double average =
       std::isinf(sum) ? meanOfHugeScores(scores, size, highest) : sum / static_cast<double>(size);
 
-  out << "\t*** The highest score is: " << std::setw(7) << highest << std::endl;
-  out << "\t*** The lowest  score is: " << std::setw(7) << lowest << std::endl;
-  out << "\t*** The average score is: " << std::setw(7) << average;
+  writeStatistic(out, "\t*** The highest score is: ", highest);
+  out << std::endl;
+  writeStatistic(out, "\t*** The lowest  score is: ", lowest);
+  out << std::endl;
+  writeStatistic(out, "\t*** The average score is: ", average);
   out.clear();
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -91,6 +93,25 @@ TEST(ExtractNumberLong, ManyDigitsRoundCorrectly) {
   EXPECT_EQ(extractNumber(halfway, out).value, 9007199254740992.0);
   std::istringstream aboveHalfway("9007199254740993." + std::string(900, '0') + "1");
   EXPECT_EQ(extractNumber(aboveHalfway, out).value, 9007199254740994.0);
+}
+
+// Whatever the number of digits and the exponent, the value is the double
+// nearest to the decimal number, as strtod finds it.
+TEST(ExtractNumberRounding, AgreesWithStrtod) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = std::to_string(random() % 100000000000000000);
+    const std::size_t point = random() % (text.size() + 1);
+    text.insert(point, ".");
+    if (random() % 2) {
+      text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+    }
+    std::istringstream in(text);
+    std::ostringstream out;
+    const Extraction got = extractNumber(in, out);
+    ASSERT_TRUE(got.ok) << text;
+    ASSERT_EQ(got.value, std::strtod(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST(ExtractNumberLong, HugeExponentSaturates) {

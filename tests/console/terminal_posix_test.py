@@ -230,6 +230,40 @@ class Pipes(unittest.TestCase):
         process.wait()
         self.assertLess(late - early, 256, "peak memory grew from %d kB to %d kB" % (early, late))
 
+    def test_each_question_arrives_before_the_program_waits(self):
+        # A client that answers only what it has read: if anything the
+        # program writes before it waits were held back, both would wait.
+        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        answers = [b"abc", b"0", b"2.5", b"3", b"x", b"-1", b"100", b"101", b"y", b"90",
+                   b"80", b"-1", b"0", b"9", b"2"] + [b"100"] + [b"50"] * 30 + [b"4", b"3"]
+        endings = []
+        try:
+            for answer in answers:
+                endings.append(self.read_until_waiting(process.stdout.fileno()))
+                process.stdin.write(answer + b"\n")
+                process.stdin.flush()
+            endings.append(self.read_until_waiting(process.stdout.fileno()))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdin.close()
+            process.stdout.close()
+        self.assertEqual(endings[:4], [b"screen? ", b"Try again: ", b"Try again: ", b"Try again: "])
+        self.assertEqual(endings[-1], b"class? ")
+        self.assertEqual(len(endings), len(answers) + 1)
+
+    def read_until_waiting(self, fd):
+        """What the program wrote before it waits, up to its question's end."""
+        seen = b""
+        while not (seen.endswith(b": ") or seen.endswith(b"? ")):
+            ready, _, _ = select.select([fd], [], [], 5)
+            self.assertTrue(ready, "the program waits with its question unwritten: %r"
+                            % seen[-200:])
+            chunk = os.read(fd, 65536)
+            self.assertTrue(chunk, "the program ended")
+            seen += chunk
+        return seen[-11:] if seen.endswith(b"Try again: ") else seen.rsplit(b" ", 2)[-2] + b" "
+
     def run_into_closed_pipe(self, preexec=None):
         with tempfile.TemporaryFile() as answers:
             answers.write(b"3\n" + ONE_PASS * 100000)

@@ -1,0 +1,98 @@
+#include "console/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct Format {
+  const char* name;
+  std::ios::fmtflags flags;
+  std::ios::fmtflags mask;
+  int precision;
+  int width;
+};
+
+const std::vector<double> kValues = {0,
+                                     -0.0,
+                                     1,
+                                     100,
+                                     87.5,
+                                     95.5,
+                                     0.001,
+                                     0.0001,
+                                     0.00001,
+                                     123456,
+                                     1234567,
+                                     1e6,
+                                     999999.5,
+                                     9999995,
+                                     0.5,
+                                     2.5,
+                                     1.005,
+                                     0.125,
+                                     -3.75,
+                                     1e21,
+                                     1e-300,
+                                     4.9e-324,
+                                     1.7976931348623157e308,
+                                     12345678.25,
+                                     1.0 / 3,
+                                     2.0 / 3,
+                                     90.1666,
+                                     std::nextafter(1.0, 2.0),
+                                     1e15 + 0.3};
+
+class WriteNumber : public testing::TestWithParam<Format> {};
+
+// Whatever the format, the characters are those the stream itself writes.
+TEST_P(WriteNumber, WritesWhatTheStreamWrites) {
+  const Format& format = GetParam();
+  std::vector<double> values = kValues;
+  std::mt19937_64 random(42);
+  for (int i = 0; i < 2000; ++i) {
+    const double magnitude = std::pow(10.0, static_cast<int>(random() % 24) - 8);
+    values.push_back(static_cast<double>(random() % 1000000) / 1000 * magnitude);
+  }
+  values.push_back(std::numeric_limits<double>::infinity());
+  for (double value : values) {
+    std::ostringstream ours;
+    std::ostringstream theirs;
+    for (std::ostringstream* out : {&ours, &theirs}) {
+      out->setf(format.flags, format.mask);
+      out->precision(format.precision);
+    }
+    ours.width(format.width);
+    writeNumber(ours, value);
+    ours << '|' << 7.25;  // the width applies to the one number only
+    theirs.width(format.width);
+    theirs << value << '|' << 7.25;
+    ASSERT_EQ(ours.str(), theirs.str()) << "value " << value;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WriteNumber,
+    testing::Values(
+        Format{"GeneralSixDigits", {}, std::ios::floatfield, 6, 0},
+        Format{"FixedThreeWide11", std::ios::fixed | std::ios::showpoint | std::ios::right,
+               std::ios::floatfield | std::ios::showpoint | std::ios::adjustfield, 3, 11},
+        Format{"FixedTwoWide7", std::ios::fixed | std::ios::showpoint | std::ios::right,
+               std::ios::floatfield | std::ios::showpoint | std::ios::adjustfield, 2, 7},
+        Format{"FixedTwoNoShowPoint", std::ios::fixed, std::ios::floatfield, 2, 0},
+        // Formats the program never sets still come out right.
+        Format{"GeneralShowPoint", std::ios::showpoint, std::ios::showpoint, 6, 0},
+        Format{"FixedZeroShowPoint", std::ios::fixed | std::ios::showpoint,
+               std::ios::floatfield | std::ios::showpoint, 0, 4},
+        Format{"LeftAdjusted", std::ios::fixed | std::ios::left,
+               std::ios::floatfield | std::ios::adjustfield, 1, 12},
+        Format{"Scientific", std::ios::scientific, std::ios::floatfield, 3, 0},
+        Format{"WideField", std::ios::fixed, std::ios::floatfield, 3, 100}),
+    [](const testing::TestParamInfo<Format>& info) { return info.param.name; });
+
+}  // namespace
