@@ -7,7 +7,7 @@ LIBCXX_PACKAGES := clang libc++-14-dev libc++abi-14-dev
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench clean
+.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench package clean
 
 all: build
 
@@ -56,6 +56,15 @@ bench:
 	cmake --preset bench $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset bench
 	bench/run build/bench
+
+# The Debian package, and the Windows zip when the Windows build is there.
+package:
+	@tools/install-deps dpkg-dev
+	cmake --preset release $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset release
+	cd build/release && cpack
+	if [ -f build/windows/CPackConfig.cmake ]; then \
+	  cmake --build --preset windows && cd build/windows && cpack; fi
 
 clean:
 	rm -rf build
