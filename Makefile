@@ -7,7 +7,7 @@ LIBCXX_PACKAGES := clang libc++-14-dev libc++abi-14-dev
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench package clean
+.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench package format-check clean
 
 all: build
 
@@ -40,14 +40,14 @@ test-libcxx:
 
 # Every test with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
-	@tools/install-deps $(LIBCXX_PACKAGES)
+	@tools/install-deps clang libclang-rt-14-dev
 	cmake --preset sanitize $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
 # The whole program under libFuzzer for FUZZ_SECONDS.
 fuzz:
-	@tools/install-deps $(LIBCXX_PACKAGES) libclang-rt-14-dev
+	@tools/install-deps clang libclang-rt-14-dev
 	tools/fuzz $(FUZZ_SECONDS)
 
 # Throughput, memory, start-up and latency against a baseline program.
@@ -65,6 +65,11 @@ package:
 	cd build/release && cpack
 	if [ -f build/windows/CPackConfig.cmake ]; then \
 	  cmake --build --preset windows && cd build/windows && cpack; fi
+
+# The sources follow .clang-format.
+format-check:
+	@tools/install-deps clang-format
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build

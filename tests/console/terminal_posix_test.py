@@ -101,33 +101,26 @@ class ColourMoments(unittest.TestCase):
         self.assertEqual(text.count(b"\x1b"), NORMAL.count(b"\x1b") + TITLE.count(b"\x1b"))
 
     def test_colours_follow_rejections_and_acceptances(self):
+        steps = [
+            # A rule failure: the alert colours, then the message.
+            (b"0", ALERT + b"\a\t NUMBER OF COLUMNS must be a POSITIVE number. " + TRY_AGAIN),
+            # Still in alert: an unreadable answer changes nothing.
+            (b"x", b"\a\t     Invalid input. Please enter a number. " + TRY_AGAIN),
+            # Accepted: the normal colours before anything else is written.
+            (b"8", NORMAL + b"\r\n\r\n" + MAXIMUM),
+            # The reader's own message: the bell, then the alert colours.
+            (b"abc", b"\a\t " + ALERT + b"    Invalid input. Please enter a number. " + TRY_AGAIN),
+            # A readable value that the rule rejects: normal after the
+            # reading, alert again for the rejection.
+            (b"-5", NORMAL + ALERT + b"\a\t     Invalid MAX STUDENT SCORE. Please enter a number "
+             b"more than 0. " + TRY_AGAIN),
+            (b"100", NORMAL + b"\r\n\r\nEnter the students' scores."),
+        ]
         t = self.terminal
         t.read_until(COLUMNS)
-        # A rule failure: the alert colours, then the message.
-        t.type(b"0\n")
-        self.assertEqual(t.read_until(TRY_AGAIN),
-                         b"0\r\n" + ALERT + b"\a\t NUMBER OF COLUMNS must be a POSITIVE number. "
-                         + TRY_AGAIN)
-        # Still in alert: an unreadable answer changes nothing.
-        t.type(b"x\n")
-        self.assertEqual(t.read_until(TRY_AGAIN),
-                         b"x\r\n\a\t     Invalid input. Please enter a number. " + TRY_AGAIN)
-        # Accepted: the normal colours before anything else is written.
-        t.type(b"8\n")
-        self.assertEqual(t.read_until(MAXIMUM), b"8\r\n" + NORMAL + b"\r\n\r\n" + MAXIMUM)
-        # The reader's own message: the bell, then the alert colours.
-        t.type(b"abc\n")
-        self.assertEqual(t.read_until(TRY_AGAIN),
-                         b"abc\r\n\a\t " + ALERT + b"    Invalid input. Please enter a number. "
-                         + TRY_AGAIN)
-        # A readable value that the rule rejects: normal after the reading,
-        # alert again for the rejection.
-        t.type(b"-5\n")
-        self.assertEqual(t.read_until(TRY_AGAIN),
-                         b"-5\r\n" + NORMAL + ALERT + b"\a\t     Invalid MAX STUDENT SCORE. Please "
-                         b"enter a number more than 0. " + TRY_AGAIN)
-        t.type(b"100\n")
-        self.assertTrue(t.read_until(b"#1: ").startswith(b"100\r\n" + NORMAL + b"\r\n\r\nEnter"))
+        for typed, expected in steps:
+            t.type(typed + b"\n")
+            self.assertEqual(t.read_until(expected), typed + b"\r\n" + expected)
 
     def test_end_of_input_gives_the_terminal_back(self):
         t = self.terminal
