@@ -14,8 +14,11 @@ namespace {
 constexpr int kKeptDigits = 800;
 
 // Far past the range of a double, and small enough never to overflow when
-// added to the position of the decimal point.
-constexpr std::int64_t kExponentCap = 1'000'000'000;
+// added to the position of the decimal point, which counts input characters.
+constexpr std::int64_t kExponentCap = 100'000'000'000'000'000;
+
+// Beyond this power of ten any kept digits overflow or underflow.
+constexpr std::int64_t kPowerCap = 100'000;
 
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -25,12 +28,12 @@ bool isDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
-std::int64_t capped(std::int64_t value) {
-  if (value > kExponentCap) {
-    return kExponentCap;
+std::int64_t capped(std::int64_t value, std::int64_t cap) {
+  if (value > cap) {
+    return cap;
   }
-  if (value < -kExponentCap) {
-    return -kExponentCap;
+  if (value < -cap) {
+    return -cap;
   }
   return value;
 }
@@ -46,14 +49,14 @@ struct Scanned {
 void addDigit(Scanned& number, int c, bool afterPoint) {
   if (number.digits.empty() && c == '0') {
     if (afterPoint) {
-      number.scale = capped(number.scale - 1);
+      --number.scale;
     }
     return;
   }
   if (static_cast<int>(number.digits.size()) < kKeptDigits) {
     number.digits.push_back(static_cast<char>(c));
     if (afterPoint) {
-      number.scale = capped(number.scale - 1);
+      --number.scale;
     }
     return;
   }
@@ -61,7 +64,7 @@ void addDigit(Scanned& number, int c, bool afterPoint) {
     number.dropped = true;
   }
   if (!afterPoint) {
-    number.scale = capped(number.scale + 1);
+    ++number.scale;
   }
 }
 
@@ -97,7 +100,7 @@ Extraction convert(Scanned& number, std::int64_t exponent) {
     number.digits.push_back('1');
     number.scale -= 1;
   }
-  const std::int64_t power = capped(number.scale + exponent);
+  const std::int64_t power = capped(number.scale + exponent, kPowerCap);
   std::string text = number.negative ? "-" : "";
   text += number.digits;
   text += 'e';
@@ -159,7 +162,7 @@ Extraction extractNumber(std::istream& in, std::ostream& out) {
     bool sawExponentDigit = false;
     while (isDigit(c)) {
       sawExponentDigit = true;
-      exponent = capped(exponent * 10 + (c - '0'));
+      exponent = capped(exponent * 10 + (c - '0'), kExponentCap);
       skipChar(in);
       c = peekChar(in, out);
     }
