@@ -23,7 +23,7 @@ int peekChar(std::istream& in, std::ostream& out) {
     in.setstate(std::ios::eofbit);
     return kEndOfInput;
   }
-  return std::char_traits<char>::to_int_type(std::char_traits<char>::to_char_type(c)) & 0xff;
+  return static_cast<unsigned char>(std::char_traits<char>::to_char_type(c));
 }
 
 void skipChar(std::istream& in) {

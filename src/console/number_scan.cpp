@@ -112,37 +112,38 @@ Extraction convert(Scanned& number, std::int64_t exponent) {
   return {true, value};
 }
 
+// Consumes the current character and looks at the next.
+int advance(std::istream& in, std::ostream& out) {
+  skipChar(in);
+  return peekChar(in, out);
+}
+
 }  // namespace
 
 Extraction extractNumber(std::istream& in, std::ostream& out) {
   int c = peekChar(in, out);
   while (isSpace(c)) {
-    skipChar(in);
-    c = peekChar(in, out);
+    c = advance(in, out);
   }
 
   Scanned number;
   if (c == '+' || c == '-') {
     number.negative = c == '-';
-    skipChar(in);
-    c = peekChar(in, out);
+    c = advance(in, out);
   }
 
   bool sawDigit = false;
   while (isDigit(c)) {
     sawDigit = true;
     addDigit(number, c, false);
-    skipChar(in);
-    c = peekChar(in, out);
+    c = advance(in, out);
   }
   if (c == '.') {
-    skipChar(in);
-    c = peekChar(in, out);
+    c = advance(in, out);
     while (isDigit(c)) {
       sawDigit = true;
       addDigit(number, c, true);
-      skipChar(in);
-      c = peekChar(in, out);
+      c = advance(in, out);
     }
   }
   if (!sawDigit) {
@@ -151,20 +152,17 @@ Extraction extractNumber(std::istream& in, std::ostream& out) {
 
   std::int64_t exponent = 0;
   if (c == 'e' || c == 'E') {
-    skipChar(in);
-    c = peekChar(in, out);
+    c = advance(in, out);
     bool negativeExponent = false;
     if (c == '+' || c == '-') {
       negativeExponent = c == '-';
-      skipChar(in);
-      c = peekChar(in, out);
+      c = advance(in, out);
     }
     bool sawExponentDigit = false;
     while (isDigit(c)) {
       sawExponentDigit = true;
       exponent = capped(exponent * 10 + (c - '0'), kExponentCap);
-      skipChar(in);
-      c = peekChar(in, out);
+      c = advance(in, out);
     }
     if (!sawExponentDigit) {
       return {false, 0.0};

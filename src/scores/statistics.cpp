@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <ostream>
 
@@ -8,24 +9,17 @@
 
 namespace {
 
-int indexOfHighest(const ScoreArray& scores, int size) {
+// The earliest of the best scores: a later one replaces it only when it
+// strictly beats it.
+template <typename Beats>
+double earliestBest(const ScoreArray& scores, int size, Beats beats) {
   int best = 0;
   for (int i = 1; i < size; ++i) {
-    if (scores[i] > scores[best]) {
+    if (beats(scores[i], scores[best])) {
       best = i;
     }
   }
-  return best;
-}
-
-int indexOfLowest(const ScoreArray& scores, int size) {
-  int best = 0;
-  for (int i = 1; i < size; ++i) {
-    if (scores[i] < scores[best]) {
-      best = i;
-    }
-  }
-  return best;
+  return scores[best];
 }
 
 // The mean when the plain sum overflows: the scores are scaled down by a
@@ -55,8 +49,8 @@ void printStatistics(const ScoreArray& scores, int size, std::ostream& out) {
   for (int i = 0; i < size; ++i) {
     sum += scores[i];
   }
-  const double highest = scores[indexOfHighest(scores, size)];
-  const double lowest = scores[indexOfLowest(scores, size)];
+  const double highest = earliestBest(scores, size, std::greater<double>());
+  const double lowest = earliestBest(scores, size, std::less<double>());
   const double average =
       std::isinf(sum) ? meanOfHugeScores(scores, size, highest) : sum / static_cast<double>(size);
 
