@@ -154,7 +154,10 @@ class EndingSignals(unittest.TestCase):
         t.type(b"0\n")
         t.read_until(TRY_AGAIN)
         send(t)
-        self.assertTrue(t.read_rest().endswith(RESTORE))
+        # The terminal echoes a typed ^C or ^\ itself, after it has sent the
+        # signal: that echo may come before or after the program's last write.
+        text = t.read_rest().replace(b"^C", b"").replace(b"^\\", b"")
+        self.assertTrue(text.endswith(RESTORE), text[-80:])
         status = t.wait()
         self.assertTrue(os.WIFSIGNALED(status), status)
         self.assertEqual(os.WTERMSIG(status), signal_number)
