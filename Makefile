@@ -2,9 +2,6 @@
 PRESET ?= dev
 CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_ERROR=ON,-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF)
 
-WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32
-LIBCXX_PACKAGES := clang libc++-14-dev libc++abi-14-dev
-
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench package format-check clean
@@ -24,26 +21,18 @@ run: build
 test: build
 	ctest --preset $(PRESET)
 
-# The 32-bit Windows program, cross-built and its transcripts run under Wine.
-test-windows:
-	@tools/install-deps $(WINDOWS_PACKAGES)
-	cmake --preset windows $(CMAKE_FLAGS) >/dev/null
-	cmake --build --preset windows
-	ctest --preset windows
-
-# Every test again with clang++ on libc++.
-test-libcxx:
-	@tools/install-deps $(LIBCXX_PACKAGES)
-	cmake --preset libcxx $(CMAKE_FLAGS) >/dev/null
-	cmake --build --preset libcxx
-	ctest --preset libcxx
-
-# Every test with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize:
-	@tools/install-deps clang libclang-rt-14-dev
-	cmake --preset sanitize $(CMAKE_FLAGS) >/dev/null
-	cmake --build --preset sanitize
-	ctest --preset sanitize
+# Every test again in another build, each with the packages it needs:
+#   test-windows   the 32-bit Windows program, its transcripts under Wine
+#   test-libcxx    clang++ on libc++
+#   test-sanitize  AddressSanitizer and UndefinedBehaviorSanitizer
+test-windows: PACKAGES := g++-mingw-w64-i686 wine wine32
+test-libcxx: PACKAGES := clang libc++-14-dev libc++abi-14-dev
+test-sanitize: PACKAGES := clang libclang-rt-14-dev
+test-windows test-libcxx test-sanitize: test-%:
+	@tools/install-deps $(PACKAGES)
+	cmake --preset $* $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset $*
+	ctest --preset $*
 
 # The whole program under libFuzzer for FUZZ_SECONDS.
 fuzz:

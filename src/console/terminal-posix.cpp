@@ -25,10 +25,16 @@ constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORV
 // Plain attributes, the default colours, and the saved title.
 constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b]110\a\x1b]111\a\x1b[23;0t";
 
-// Read by the signal handlers.
-volatile sig_atomic_t changed = 0;     // the terminal shows our colours or title
-volatile sig_atomic_t titled = 0;      // ... and our title
-volatile sig_atomic_t alertShown = 0;  // the mode shown is the alert mode
+// What the terminal shows of ours, read by the signal handlers.
+constexpr sig_atomic_t kNoMode = 0;
+constexpr sig_atomic_t kNormalMode = 1;
+constexpr sig_atomic_t kAlertMode = 2;
+volatile sig_atomic_t modeShown = kNoMode;
+volatile sig_atomic_t titled = 0;
+
+bool terminalChanged() {
+  return modeShown != kNoMode || titled;
+}
 
 bool isTerminal = false;
 
@@ -53,18 +59,6 @@ void writeAll(std::string_view text) {
   }
 }
 
-// Gives the terminal back, then lets the signal take its default course.
-void onEndingSignal(int signalNumber) {
-  if (changed) {
-    writeAll(kRestoreSequence);
-  }
-  signal(signalNumber, SIG_DFL);
-  unblock(signalNumber);
-  raise(signalNumber);
-}
-
-void onStopSignal(int signalNumber);
-
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -73,21 +67,26 @@ void handle(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-// Ctrl+Z: the shell gets its own terminal back while the program is stopped,
-// and ours is shown again when it continues.
-void onStopSignal(int signalNumber) {
-  if (changed) {
+// Gives the terminal back, then lets the signal take its default course.
+void restoreAndRaise(int signalNumber) {
+  if (terminalChanged()) {
     writeAll(kRestoreSequence);
   }
   signal(signalNumber, SIG_DFL);
   unblock(signalNumber);
   raise(signalNumber);
+}
+
+// Ctrl+Z: the shell gets its own terminal back while the program is stopped,
+// and ours is shown again when it continues.
+void onStopSignal(int signalNumber) {
+  restoreAndRaise(signalNumber);
   handle(signalNumber, onStopSignal);
-  if (changed) {
-    writeAll(alertShown ? kAlertSequence : kNormalSequence);
-    if (titled) {
-      writeAll(kTitleSequence);
-    }
+  if (modeShown != kNoMode) {
+    writeAll(modeShown == kAlertMode ? kAlertSequence : kNormalSequence);
+  }
+  if (titled) {
+    writeAll(kTitleSequence);
   }
 }
 
@@ -102,7 +101,7 @@ void terminalOpen() {
     return;
   }
   for (int signalNumber : kEndingSignals) {
-    handle(signalNumber, onEndingSignal);
+    handle(signalNumber, restoreAndRaise);
   }
   handle(SIGTSTP, onStopSignal);
 }
@@ -111,8 +110,7 @@ void terminalShowMode(std::ostream& out, ColourMode mode) {
   if (!isTerminal) {
     return;
   }
-  alertShown = mode == ColourMode::alert;
-  changed = 1;
+  modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
   out << (mode == ColourMode::alert ? kAlertSequence : kNormalSequence);
 }
 
@@ -121,16 +119,15 @@ void terminalShowTitle(std::ostream& out) {
     return;
   }
   titled = 1;
-  changed = 1;
   out << kTitleSequence;
 }
 
 void terminalRestore(std::ostream& out) {
-  if (!isTerminal || !changed) {
+  if (!isTerminal || !terminalChanged()) {
     return;
   }
   out << kRestoreSequence;
   out.flush();
-  changed = 0;
+  modeShown = kNoMode;
   titled = 0;
 }

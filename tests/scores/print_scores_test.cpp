@@ -6,18 +6,9 @@
 #include <vector>
 
 #include "scores/score_array.h"
+#include "scores/score_arrays.h"
 
 namespace {
-
-ScoreArray arrayOf(const std::vector<double>& values) {
-  ScoreArray scores{};
-  scores.fill(-99);  // slots past the logical size must never be shown
-  int i = 0;
-  for (double v : values) {
-    scores[i++] = v;
-  }
-  return scores;
-}
 
 struct Case {
   const char* name;

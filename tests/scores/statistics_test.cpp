@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "scores/score_array.h"
+#include "scores/score_arrays.h"
 
 namespace {
-
-ScoreArray arrayOf(const std::vector<double>& values) {
-  ScoreArray scores{};
-  scores.fill(-99);
-  int i = 0;
-  for (double v : values) {
-    scores[i++] = v;
-  }
-  return scores;
-}
 
 std::string report(const std::string& highest, const std::string& lowest,
                    const std::string& average) {
