@@ -1,14 +1,17 @@
-#include <iostream>
+#include <istream>
+#include <ostream>
 
+#include "console/standard_streams.h"
 #include "console/terminal.h"
 #include "program.h"
 
 int main() {
-  // Standard input gets its own buffer, so that output is flushed only when
-  // the program is about to wait for an answer.
-  std::ios::sync_with_stdio(false);
-  std::cin.tie(nullptr);
   terminalOpen();
-  runProgram(std::cin, std::cout);
-  return 0;
+  // Static: the two buffers are large, and live for the whole run.
+  static StandardInput inputBuffer;
+  static StandardOutput outputBuffer;
+  std::istream in(&inputBuffer);
+  std::ostream out(&outputBuffer);
+  runProgram(in, out);
+  return reportStreamErrors(inputBuffer, outputBuffer);
 }

@@ -13,41 +13,50 @@ namespace {
 // when standard input ended during it.
 bool runPass(ScoreArray& scores, int columns, std::istream& in, std::ostream& out) {
   out.unsetf(std::ios::showpoint);
-  out << "\n\nWhat is the maximum possible student score for this class? ";
+  writeText(out, "\n\nWhat is the maximum possible student score for this class? ");
   const std::optional<double> maxScore = askPositive("MAX STUDENT SCORE", in, out);
   if (!maxScore) {
     return false;
   }
 
-  out << "\n\nEnter the students' scores. Enter a negative value to stop.\n"
-      << "\tPhysical size of the array is " << kPhysicalSize << ".\n\n";
+  writeText(out,
+            "\n\nEnter the students' scores. Enter a negative value to stop.\n"
+            "\tPhysical size of the array is ");
+  writeInteger(out, kPhysicalSize);
+  writeText(out, ".\n\n");
   const std::optional<int> size =
       loadScores("score for student #", "Student Score", scores, *maxScore, in, out);
   if (!size) {
     return false;
   }
 
-  out << "\nDone loading scores.\n"
-      << "    Logical size is: " << *size << std::endl
-      << std::endl;
-  out << "\nI am about to print the scores and statistics. \n";
+  writeText(out, "\nDone loading scores.\n    Logical size is: ");
+  writeInteger(out, *size);
+  // Both line ends flush standard output.
+  writeText(out, "\n");
+  out.flush();
+  writeText(out, "\n");
+  out.flush();
+  writeText(out, "\nI am about to print the scores and statistics. \n");
   if (*size == 0) {
-    out << "\tThe array is empty!\n";
+    writeText(out, "\tThe array is empty!\n");
   } else {
-    out << "\nHere are the scores that you have stored in your array. \n"
-        << "    Note that the maximum value in the array should not exceed ";
+    writeText(out,
+              "\nHere are the scores that you have stored in your array. \n"
+              "    Note that the maximum value in the array should not exceed ");
     writeNumber(out, *maxScore);
-    out << ".\n";
-    out << "\nHow many elements do you want to print per line [1-" << columns << "]? ";
+    writeText(out, ".\n\nHow many elements do you want to print per line [1-");
+    writeInteger(out, columns);
+    writeText(out, "]? ");
     const std::optional<int> perLine = askPerLine("ELEMENTS PER LINE", columns, in, out);
     if (!perLine) {
       return false;
     }
     printScores(scores, *size, *perLine, out);
-    out << "\n\nHere are the score statistics: \n";
+    writeText(out, "\n\nHere are the score statistics: \n");
     printStatistics(scores, *size, out);
   }
-  out << "\n\n\t\t ************************ \n";
+  writeText(out, "\n\n\t\t ************************ \n");
   return true;
 }
 
@@ -57,14 +66,14 @@ void runProgram(std::istream& in, std::ostream& out) {
   useNormalColours(out);
   setConsoleTitle(out);
   showBanner(out);
-  out << "\n\nWhat is the maximun number of columns that can FIT in your screen? ";
+  writeText(out, "\n\nWhat is the maximun number of columns that can FIT in your screen? ");
   const std::optional<int> columns = askPositiveWhole("NUMBER OF COLUMNS", in, out);
   if (columns) {
     ScoreArray scores{};
     while (runPass(scores, *columns, in, out)) {
     }
   }
-  out << '\n';
+  writeText(out, "\n");
   restoreConsole(out);
   out.flush();
 }

@@ -18,6 +18,11 @@ int peekChar(std::istream& in, std::ostream& out) {
   if (buffer->in_avail() <= 0) {
     out.flush();
   }
+  if (out.bad()) {
+    // Nobody would see the questions: the run ends as at end of input.
+    in.setstate(std::ios::eofbit);
+    return kEndOfInput;
+  }
   const auto c = buffer->sgetc();
   if (std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof())) {
     in.setstate(std::ios::eofbit);

@@ -7,6 +7,8 @@
 //
 // End of input is sticky: once seen, it is kept in the stream's eofbit and
 // no further read is attempted (a terminal would otherwise wait again).
+// A failed output stream ends the input too, so that a run whose output
+// cannot be written stops at its next read.
 #pragma once
 
 #include <iosfwd>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 // double, then the point and the decimals.
 constexpr int kMaxPrecision = 60;
 constexpr int kBufferSize = 309 + 2 + kMaxPrecision + 8;
+constexpr int kPaddingRoom = 32;
 
 // The formats written by to_chars exactly as the stream would write them.
 bool hasFastPath(const std::ostream& out, double value) {
@@ -26,27 +29,105 @@ bool hasFastPath(const std::ostream& out, double value) {
          std::isfinite(value);
 }
 
+// Fixed notation with `precision` decimals. For the precisions the program
+// uses, the digits come from exact integer arithmetic on the double's bits:
+// value * 10^precision, rounded to nearest with ties to even, as the stream
+// rounds. Other cases go to to_chars.
+constexpr int kIntegerPrecisions = 4;  // 2^53 * 10^3 still fits 63 bits
+constexpr std::uint64_t kPowersOfTen[kIntegerPrecisions] = {1, 10, 100, 1000};
+
+char* writeFixed(char* first, char* last, double value, int precision) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const int exponent = (biased == 0 ? 1 : biased) - 1075;  // value = mantissa * 2^exponent
+  if (precision >= kIntegerPrecisions || exponent >= 0) {
+    return std::to_chars(first, last, value, std::chars_format::fixed, precision).ptr;
+  }
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+  }
+  const std::uint64_t scaled = mantissa * kPowersOfTen[precision];
+  const int shift = -exponent;
+  std::uint64_t rounded = 0;  // below one half when shifted out entirely
+  if (shift < 64) {
+    rounded = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1) != 0)) {
+      ++rounded;
+    }
+  }
+
+  char digits[24];
+  char* digitsEnd = std::to_chars(digits, digits + sizeof digits, rounded).ptr;
+  // At least one digit before the point.
+  const long count = digitsEnd - digits;
+  char* out = first;
+  if (std::signbit(value)) {
+    *out++ = '-';
+  }
+  const long whole = count - precision;
+  if (whole > 0) {
+    out = std::copy(digits, digits + whole, out);
+  } else {
+    *out++ = '0';
+  }
+  if (precision > 0) {
+    *out++ = '.';
+    for (long zeros = -whole; zeros > 0; --zeros) {
+      *out++ = '0';
+    }
+    out = std::copy(digits + std::max(whole, 0L), digitsEnd, out);
+  }
+  return out;
+}
+
+void writeSpaces(std::ostream& out, std::streamsize count) {
+  static constexpr char kSpaces[] = "                                ";
+  while (count > 0) {
+    const std::streamsize chunk = std::min<std::streamsize>(count, sizeof kSpaces - 1);
+    writeText(out, std::string_view(kSpaces, static_cast<std::size_t>(chunk)));
+    count -= chunk;
+  }
+}
+
 }  // namespace
+
+void writeText(std::ostream& out, std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (out.rdbuf()->sputn(text.data(), size) != size) {
+    out.setstate(std::ios::badbit);
+  }
+}
+
+void writeInteger(std::ostream& out, long value) {
+  char buffer[24];
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  writeText(out, std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
+}
 
 void writeNumber(std::ostream& out, double value) {
   if (!hasFastPath(out, value)) {
     out << value;
     return;
   }
-  const bool fixed = (out.flags() & std::ios::floatfield) == std::ios::fixed;
-  char buffer[kBufferSize];
-  const std::to_chars_result written =
-      std::to_chars(buffer, buffer + kBufferSize, value,
-                    fixed ? std::chars_format::fixed : std::chars_format::general,
-                    static_cast<int>(out.precision()));
-  const std::streamsize length = written.ptr - buffer;
-
-  static constexpr char kSpaces[] = "                                ";
-  for (std::streamsize padding = out.width() - length; padding > 0;) {
-    const std::streamsize chunk = std::min<std::streamsize>(padding, sizeof kSpaces - 1);
-    out.write(kSpaces, chunk);
-    padding -= chunk;
-  }
+  // The number goes after room for the padding that usually precedes it,
+  // so that both are written at once.
+  const int precision = static_cast<int>(out.precision());
+  char buffer[kPaddingRoom + kBufferSize];
+  char* const number = buffer + kPaddingRoom;
+  char* const end = (out.flags() & std::ios::floatfield) == std::ios::fixed
+                        ? writeFixed(number, number + kBufferSize, value, precision)
+                        : std::to_chars(number, number + kBufferSize, value,
+                                        std::chars_format::general, precision)
+                              .ptr;
+  const std::streamsize padding = std::max<std::streamsize>(out.width() - (end - number), 0);
   out.width(0);
-  out.write(buffer, length);
+  const std::streamsize inBuffer = std::min<std::streamsize>(padding, kPaddingRoom);
+  writeSpaces(out, padding - inBuffer);
+  char* const start = number - inBuffer;
+  std::fill(start, number, ' ');
+  writeText(out, std::string_view(start, static_cast<std::size_t>(end - start)));
 }

@@ -1,9 +1,18 @@
-// Writing floating-point numbers in standard output's current format: the
-// stream's notation, precision, show point, adjustment and field width
-// (which, as for operator<<, is reset to 0 afterwards).
+// Writing to standard output: fixed texts, integers, and floating-point
+// numbers in the stream's current format (its notation, precision, show
+// point, adjustment and field width, which, as for operator<<, is reset to 0
+// afterwards). Each goes straight into the stream's buffer, with no locale
+// machinery; a failed write sets the stream's badbit.
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
+
+// `text` as it is, in one write.
+void writeText(std::ostream& out, std::string_view text);
+
+// A plain decimal integer, whatever the stream's format.
+void writeInteger(std::ostream& out, long value);
 
 // The same characters as `out << value`, faster for the formats the program
 // uses (fixed, and general without show point).

@@ -24,7 +24,7 @@ std::optional<double> askUntil(std::istream& in, std::ostream& out, Accepts acce
   std::optional<double> v = readNumber(in, out);
   while (v && !accepts(*v)) {
     useAlertColours(out);
-    out << kAlertPrefix;
+    writeText(out, kAlertPrefix);
     writeRejection(*v);
     v = readNumber(in, out);
   }
@@ -47,14 +47,15 @@ std::optional<int> askPositiveWhole(std::string_view label, std::istream& in, st
   return asInt(askUntil(
       in, out, [](double v) { return v > 0 && isWhole(v); },
       [&](double v) {
-        out << label << " must be a ";
+        writeText(out, label);
+        writeText(out, " must be a ");
         if (!isWhole(v)) {
-          out << "WHOLE ";
+          writeText(out, "WHOLE ");
         }
         if (v <= 0) {
-          out << "POSITIVE ";
+          writeText(out, "POSITIVE ");
         }
-        out << "number. Try again: ";
+        writeText(out, "number. Try again: ");
       }));
 }
 
@@ -62,7 +63,9 @@ std::optional<double> askPositive(std::string_view label, std::istream& in, std:
   return askUntil(
       in, out, [](double v) { return v > 0; },
       [&](double) {
-        out << "    Invalid " << label << ". Please enter a number more than 0. Try again: ";
+        writeText(out, "    Invalid ");
+        writeText(out, label);
+        writeText(out, ". Please enter a number more than 0. Try again: ");
       });
 }
 
@@ -71,9 +74,11 @@ std::optional<double> askNotAbove(std::string_view label, double maximum, std::i
   return askUntil(
       in, out, [&](double v) { return v <= maximum; },
       [&](double) {
-        out << "    Invalid " << label << ". Please enter a number less than ";
+        writeText(out, "    Invalid ");
+        writeText(out, label);
+        writeText(out, ". Please enter a number less than ");
         writeNumber(out, maximum);
-        out << ". Try again: ";
+        writeText(out, ". Try again: ");
       });
 }
 
@@ -83,18 +88,19 @@ std::optional<int> askPerLine(std::string_view label, int columns, std::istream&
   return asInt(askUntil(
       in, out, [&](double v) { return v >= 1 && v <= highest && isWhole(v); },
       [&](double v) {
-        out << label << " must be a";
+        writeText(out, label);
+        writeText(out, " must be a");
         if (!isWhole(v)) {
-          out << " WHOLE number";
+          writeText(out, " WHOLE number");
         }
         if (v <= 1) {
-          out << " MORE than ";
+          writeText(out, " MORE than ");
           writeNumber(out, 1.0);
         }
         if (v >= highest) {
-          out << " LESS than ";
+          writeText(out, " LESS than ");
           writeNumber(out, highest);
         }
-        out << ". Try again: ";
+        writeText(out, ". Try again: ");
       }));
 }

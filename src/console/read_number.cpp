@@ -3,6 +3,7 @@
 
 #include "console/console_input.h"
 #include "console/input_chars.h"
+#include "console/number_format.h"
 #include "console/number_scan.h"
 
 std::optional<double> readNumber(std::istream& in, std::ostream& out) {
@@ -11,11 +12,11 @@ std::optional<double> readNumber(std::istream& in, std::ostream& out) {
     if (peekChar(in, out) == kEndOfInput) {
       return std::nullopt;
     }
-    out << kAlertPrefix;
+    writeText(out, kAlertPrefix);
     useAlertColours(out);
     in.clear();
     discardLine(in, out);
-    out << "    Invalid input. Please enter a number. Try again: ";
+    writeText(out, "    Invalid input. Please enter a number. Try again: ");
     extraction = extractNumber(in, out);
   }
   discardLine(in, out);

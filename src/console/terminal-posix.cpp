@@ -1,6 +1,8 @@
 // POSIX terminals: colours and title by escape sequences, written only when
 // standard output is a terminal. The terminal's own colours and title come
 // back when the run ends, by end of input or by a signal.
+#include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -104,6 +106,50 @@ void terminalOpen() {
     handle(signalNumber, restoreAndRaise);
   }
   handle(SIGTSTP, onStopSignal);
+}
+
+long terminalRead(char* data, long size) {
+  for (;;) {
+    const ssize_t count = read(STDIN_FILENO, data, static_cast<size_t>(size));
+    if (count >= 0 || errno != EINTR) {
+      return static_cast<long>(count);
+    }
+  }
+}
+
+bool terminalInputReady() {
+  pollfd input = {STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&input, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  // An error of poll's own is left for the read to report.
+  return ready != 0;
+}
+
+bool terminalWrite(const char* data, long size) {
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, static_cast<size_t>(size));
+    if (written <= 0) {
+      if (written == 0) {
+        errno = EIO;
+        return false;
+      }
+      if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EPIPE) {
+        // SIGPIPE was blocked: a closed pipe still ends the program by it.
+        unblock(SIGPIPE);
+        raise(SIGPIPE);
+        errno = EPIPE;
+      }
+      return false;
+    }
+    data += written;
+    size -= static_cast<long>(written);
+  }
+  return true;
 }
 
 void terminalShowMode(std::ostream& out, ColourMode mode) {

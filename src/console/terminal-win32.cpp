@@ -1,8 +1,11 @@
-// Windows consoles: colours and title through the command processor's
-// color and title commands.
+// Windows consoles: standard input and output through the runtime's
+// descriptors, colours and title through the command processor's color and
+// title commands.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -13,9 +16,43 @@ void terminalOpen() {
   // Piped input is read as the bytes it is, as on other systems: a Ctrl+Z
   // byte does not end it and CR LF reaches the reader unchanged (CR counts as
   // white space). Typed input keeps the console's own conventions.
-  if (!_isatty(_fileno(stdin))) {
-    _setmode(_fileno(stdin), _O_BINARY);
+  if (!_isatty(0)) {
+    _setmode(0, _O_BINARY);
   }
+}
+
+long terminalRead(char* data, long size) {
+  return _read(0, data, static_cast<unsigned>(size));
+}
+
+bool terminalInputReady() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  switch (GetFileType(input)) {
+    case FILE_TYPE_CHAR:  // the console: the user may be about to type
+      return false;
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      // A pipe whose writer has gone cannot be peeked: its end is ready.
+      return !PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+    }
+    default:  // a file, or no input at all
+      return true;
+  }
+}
+
+bool terminalWrite(const char* data, long size) {
+  while (size > 0) {
+    const int written = _write(1, data, static_cast<unsigned>(size));
+    if (written <= 0) {
+      if (written == 0) {
+        errno = EIO;
+      }
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
 }
 
 void terminalShowMode(std::ostream& out, ColourMode mode) {

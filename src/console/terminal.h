@@ -1,4 +1,5 @@
-// The platform's way of showing the console's colours and title.
+// The platform's console: standard input and output as descriptors, and the
+// way the console's colours and title are shown.
 // One implementation per platform: terminal-posix.cpp, terminal-win32.cpp.
 #pragma once
 
@@ -8,6 +9,19 @@
 
 // Prepares the process's console once, before anything is written to it.
 void terminalOpen();
+
+// Reads at most `size` bytes of standard input into `data`: the number read,
+// 0 at end of input, or -1 with errno set. Interrupted reads are retried.
+long terminalRead(char* data, long size);
+
+// True when a read of standard input would not wait: bytes are ready, the
+// input has ended or failed, or it is a file.
+bool terminalInputReady();
+
+// Writes all `size` bytes to standard output, retrying short and interrupted
+// writes; false with errno set when it fails. A closed pipe ends the process
+// by SIGPIPE where there is one.
+bool terminalWrite(const char* data, long size);
 
 // Shows `mode` on the console that `out` writes to.
 void terminalShowMode(std::ostream& out, ColourMode mode);

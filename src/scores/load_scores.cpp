@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "console/console_input.h"
+#include "console/number_format.h"
 #include "scores/score_array.h"
 
 std::optional<int> loadScores(std::string_view prompt, std::string_view label, ScoreArray& scores,
@@ -8,7 +9,10 @@ std::optional<int> loadScores(std::string_view prompt, std::string_view label, S
   int taken = 0;
   double last = 0;
   while (!(last < 0)) {
-    out << "Enter " << prompt << taken + 1 << ": ";
+    writeText(out, "Enter ");
+    writeText(out, prompt);
+    writeInteger(out, taken + 1);
+    writeText(out, ": ");
     const std::optional<double> answer = askNotAbove(label, maxScore, in, out);
     if (!answer) {
       return std::nullopt;
@@ -23,6 +27,6 @@ std::optional<int> loadScores(std::string_view prompt, std::string_view label, S
   if (last < 0) {
     return taken - 1;
   }
-  out << "Array FULL! Cannot accept any more input.\n";
+  writeText(out, "Array FULL! Cannot accept any more input.\n");
   return kPhysicalSize;
 }

@@ -10,7 +10,7 @@ void printScores(const ScoreArray& scores, int size, int perLine, std::ostream& 
     out.width(11);
     writeNumber(out, scores[i]);
     if ((i + 1) % perLine == 0) {
-      out << '\n';
+      writeText(out, "\n");
     }
   }
   out.clear();

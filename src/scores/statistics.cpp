@@ -34,8 +34,8 @@ double meanOfHugeScores(const ScoreArray& scores, int size, double highest) {
   return std::min(scaledSum / size * kScale, highest);
 }
 
-void writeStatistic(std::ostream& out, const char* heading, double value) {
-  out << heading;
+void writeStatistic(std::ostream& out, std::string_view heading, double value) {
+  writeText(out, heading);
   out.width(7);
   writeNumber(out, value);
 }
@@ -54,10 +54,13 @@ void printStatistics(const ScoreArray& scores, int size, std::ostream& out) {
   const double average =
       std::isinf(sum) ? meanOfHugeScores(scores, size, highest) : sum / static_cast<double>(size);
 
+  // Each line end flushes standard output.
   writeStatistic(out, "\t*** The highest score is: ", highest);
-  out << std::endl;
+  writeText(out, "\n");
+  out.flush();
   writeStatistic(out, "\t*** The lowest  score is: ", lowest);
-  out << std::endl;
+  writeText(out, "\n");
+  out.flush();
   writeStatistic(out, "\t*** The average score is: ", average);
   out.clear();
 }

@@ -46,7 +46,19 @@ const std::vector<double> kValues = {0,
                                      2.0 / 3,
                                      90.1666,
                                      std::nextafter(1.0, 2.0),
-                                     1e15 + 0.3};
+                                     1e15 + 0.3,
+                                     -0.0001,
+                                     0.0005,
+                                     0.0015,
+                                     2.675,
+                                     4503599627370495.5,
+                                     4503599627370497.0,
+                                     8796093022207.999,
+                                     9007199254740991.0,
+                                     std::ldexp(1.0, -1074),
+                                     std::ldexp(1.0, -1022),
+                                     std::ldexp(1.0, -64),
+                                     std::ldexp(3.0, -11)};
 
 class WriteNumber : public testing::TestWithParam<Format> {};
 

@@ -1,0 +1,97 @@
+#include "console/standard_streams.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "console/terminal.h"
+
+StandardInput::int_type StandardInput::underflow() {
+  if (gptr() < egptr()) {
+    return traits_type::to_int_type(*gptr());
+  }
+  if (error != 0) {
+    return traits_type::eof();
+  }
+  const long count = terminalRead(data_, kStandardBufferSize);
+  if (count <= 0) {
+    if (count < 0) {
+      error = errno != 0 ? errno : EIO;
+    }
+    return traits_type::eof();
+  }
+  setg(data_, data_, data_ + count);
+  return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize StandardInput::showmanyc() {
+  return terminalInputReady() ? 1 : 0;
+}
+
+StandardOutput::StandardOutput() {
+  setp(data_, data_ + kStandardBufferSize);
+}
+
+bool StandardOutput::writeBuffered() {
+  if (error != 0) {
+    return false;
+  }
+  const long size = pptr() - pbase();
+  if (size > 0 && !terminalWrite(pbase(), size)) {
+    error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  setp(data_, data_ + kStandardBufferSize);
+  return true;
+}
+
+StandardOutput::int_type StandardOutput::overflow(int_type c) {
+  if (!writeBuffered()) {
+    return traits_type::eof();
+  }
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+std::streamsize StandardOutput::xsputn(const char* text, std::streamsize size) {
+  if (error != 0) {
+    return 0;
+  }
+  if (size <= epptr() - pptr()) {
+    std::memcpy(pptr(), text, static_cast<std::size_t>(size));
+    pbump(static_cast<int>(size));
+    return size;
+  }
+  if (!writeBuffered()) {
+    return 0;
+  }
+  if (size >= kStandardBufferSize) {
+    if (!terminalWrite(text, static_cast<long>(size))) {
+      error = errno != 0 ? errno : EIO;
+      return 0;
+    }
+    return size;
+  }
+  std::memcpy(pptr(), text, static_cast<std::size_t>(size));
+  pbump(static_cast<int>(size));
+  return size;
+}
+
+int StandardOutput::sync() {
+  return writeBuffered() ? 0 : -1;
+}
+
+int reportStreamErrors(const StandardInput& in, const StandardOutput& out) {
+  if (out.error != 0) {
+    std::fprintf(stderr, "velmora: cannot write standard output: %s\n", std::strerror(out.error));
+    return 1;
+  }
+  if (in.error != 0) {
+    std::fprintf(stderr, "velmora: cannot read standard input: %s\n", std::strerror(in.error));
+    return 1;
+  }
+  return 0;
+}
