@@ -4,7 +4,7 @@ CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench package format-check clean
+.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench bench-libcxx package format-check clean
 
 all: build
 
@@ -39,12 +39,21 @@ fuzz:
 	@tools/install-deps clang libclang-rt-14-dev
 	tools/fuzz $(FUZZ_SECONDS)
 
-# Throughput, memory, start-up and latency against a baseline program.
+# Throughput, memory, start-up and latency against a baseline program;
+# bench-libcxx does it on libc++ and compares with the libstdc++ build.
 bench:
 	@tools/install-deps time valgrind
 	cmake --preset bench $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset bench
 	bench/run build/bench
+
+bench-libcxx:
+	@tools/install-deps time valgrind strace clang libc++-14-dev libc++abi-14-dev
+	cmake --preset bench $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset bench
+	cmake --preset bench-libcxx $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset bench-libcxx
+	bench/run build/bench-libcxx build/bench
 
 # The Debian package, and the Windows zip when the Windows build is there.
 package:

@@ -6,15 +6,23 @@
 
 namespace {
 
-// The mode the console shows; empty until the first switch.
+// The mode in force, and the mode the console shows; empty until the first
+// switch.
+std::optional<ColourMode> wantedMode;
 std::optional<ColourMode> shownMode;
 
-void useColours(std::ostream& out, ColourMode mode) {
-  if (shownMode == mode) {
-    return;
+void showWanted(std::ostream& out) {
+  if (wantedMode && shownMode != wantedMode) {
+    shownMode = wantedMode;
+    terminalShowMode(out, *wantedMode);
   }
-  shownMode = mode;
-  terminalShowMode(out, mode);
+}
+
+void useColours(std::ostream& out, ColourMode mode) {
+  wantedMode = mode;
+  if (!terminalShowsWholeWindow()) {
+    showWanted(out);
+  }
 }
 
 }  // namespace
@@ -27,11 +35,17 @@ void useAlertColours(std::ostream& out) {
   useColours(out, ColourMode::alert);
 }
 
+void showColoursBeforeWait(std::ostream& out) {
+  showWanted(out);
+}
+
 void setConsoleTitle(std::ostream& out) {
   terminalShowTitle(out);
 }
 
 void restoreConsole(std::ostream& out) {
+  showWanted(out);
+  wantedMode.reset();
   shownMode.reset();
   terminalRestore(out);
 }

@@ -1,5 +1,7 @@
 #include "console/input_chars.h"
 
+#include "console/colours.h"
+
 #include <istream>
 #include <ostream>
 #include <string>
@@ -16,6 +18,9 @@ int peekChar(std::istream& in, std::ostream& out) {
   }
   std::streambuf* buffer = in.rdbuf();
   if (buffer->in_avail() <= 0) {
+    // The next read may wait: the user sees the question, in the colours in
+    // force.
+    showColoursBeforeWait(out);
     out.flush();
   }
   if (out.bad()) {

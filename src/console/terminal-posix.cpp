@@ -1,31 +1,49 @@
-// POSIX terminals: colours and title by escape sequences, written only when
-// standard output is a terminal. The terminal's own colours and title come
-// back when the run ends, by end of input or by a signal.
+// POSIX terminals: standard input and output as descriptors, and the
+// colours and title by escape sequences. How a mode is shown is chosen once,
+// at start:
+// - whole window: the terminal reported its default colours when asked, so
+//   the mode's colours become the window's default colours (OSC 10/11) and
+//   every cell, old and new, takes them, as the Windows console does;
+// - cell colours: SGR colours for the text that follows;
+// - nothing, when TERM names no terminal or standard output is not one;
+//   NO_COLOR leaves the title alone.
+// The terminal is given back when the run ends, by end of input or by a
+// signal, and shown again when a stopped run continues.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
+#include <string>
 #include <string_view>
 
+#include "console/terminal-posix.h"
 #include "console/terminal.h"
+#include "console/terminal_replies.h"
 
 namespace {
 
-// Text and background by SGR for every terminal, and the window's default
-// colours by OSC 10/11 where the terminal supports them, so the whole
-// window changes as the Windows console's colour command does.
-constexpr std::string_view kNormalSequence =
-    "\x1b[0;34;103m\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a";
-constexpr std::string_view kAlertSequence =
-    "\x1b[0;31;106m\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a";
+constexpr std::string_view kWindowNormal = "\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a";
+constexpr std::string_view kWindowAlert = "\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a";
+constexpr std::string_view kCellNormal = "\x1b[0;34;103m";
+constexpr std::string_view kCellAlert = "\x1b[0;31;106m";
+constexpr std::string_view kCellRestore = "\x1b[0m";
 
-// Saves the terminal's title on its stack, then sets ours.
+// Saves the terminal's title on its stack, then sets ours; and takes it back.
 constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a";
+constexpr std::string_view kTitleRestore = "\x1b[23;0t";
 
-// Plain attributes, the default colours, and the saved title.
-constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b]110\a\x1b]111\a\x1b[23;0t";
+enum class Presenter { none, cells, wholeWindow };
+Presenter presenter = Presenter::none;
+bool titleAllowed = false;
+
+// The window's own colours, sent back at the end; built once at start so
+// that a signal handler can write it.
+char windowRestore[2 * 64 + 16];
+std::size_t windowRestoreSize = 0;
 
 // What the terminal shows of ours, read by the signal handlers.
 constexpr sig_atomic_t kNoMode = 0;
@@ -34,13 +52,59 @@ constexpr sig_atomic_t kAlertMode = 2;
 volatile sig_atomic_t modeShown = kNoMode;
 volatile sig_atomic_t titled = 0;
 
-bool terminalChanged() {
-  return modeShown != kNoMode || titled;
+std::string_view modeSequence(sig_atomic_t mode) {
+  const bool alert = mode == kAlertMode;
+  if (presenter == Presenter::wholeWindow) {
+    return alert ? kWindowAlert : kWindowNormal;
+  }
+  return alert ? kCellAlert : kCellNormal;
 }
 
-bool isTerminal = false;
+std::string_view colourRestore() {
+  if (presenter == Presenter::wholeWindow) {
+    return std::string_view(windowRestore, windowRestoreSize);
+  }
+  return kCellRestore;
+}
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+void writeAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// The window gets back the colours it reported, or its defaults when a
+// reported colour is not there.
+void buildWindowRestore(const TerminalReplies& replies) {
+  std::string text;
+  text += replies.foreground.empty() ? "\x1b]110\a" : "\x1b]10;" + replies.foreground + "\a";
+  text += replies.background.empty() ? "\x1b]111\a" : "\x1b]11;" + replies.background + "\a";
+  windowRestoreSize = std::min(text.size(), sizeof windowRestore);
+  std::memcpy(windowRestore, text.data(), windowRestoreSize);
+}
+
+// A terminal that TERM names: set, not empty, and not "dumb".
+bool termNamesATerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+bool noColourWanted() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && *noColour != '\0';
+}
+
+// Signals whose default action ends the process, and the stops.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Lets a handler's own signal through again, so that raising it takes effect
 // at once.
@@ -51,16 +115,6 @@ void unblock(int signalNumber) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void writeAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -69,27 +123,41 @@ void handle(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+// Everything of ours off the terminal: its mode, colours and title.
+void giveBack() {
+  restoreTerminalMode();
+  if (modeShown != kNoMode) {
+    writeAll(colourRestore());
+  }
+  if (titled) {
+    writeAll(kTitleRestore);
+  }
+}
+
 // Gives the terminal back, then lets the signal take its default course.
 void restoreAndRaise(int signalNumber) {
-  if (terminalChanged()) {
-    writeAll(kRestoreSequence);
-  }
+  const int savedErrno = errno;
+  giveBack();
   signal(signalNumber, SIG_DFL);
   unblock(signalNumber);
   raise(signalNumber);
+  errno = savedErrno;
 }
 
-// Ctrl+Z: the shell gets its own terminal back while the program is stopped,
-// and ours is shown again when it continues.
+// A stop: the shell gets its own terminal back while the program is
+// stopped, and ours is shown again when it continues.
 void onStopSignal(int signalNumber) {
+  const int savedErrno = errno;
   restoreAndRaise(signalNumber);
   handle(signalNumber, onStopSignal);
+  resumeTerminalMode();
   if (modeShown != kNoMode) {
-    writeAll(modeShown == kAlertMode ? kAlertSequence : kNormalSequence);
+    writeAll(modeSequence(modeShown));
   }
   if (titled) {
     writeAll(kTitleSequence);
   }
+  errno = savedErrno;
 }
 
 }  // namespace
@@ -98,17 +166,33 @@ void terminalOpen() {
   // A closed pipe on standard output ends the program quietly, even when
   // the parent ignored the signal.
   signal(SIGPIPE, SIG_DFL);
-  isTerminal = isatty(STDOUT_FILENO) == 1;
-  if (!isTerminal) {
+  if (isatty(STDOUT_FILENO) != 1 || !termNamesATerminal()) {
     return;
   }
+  titleAllowed = true;
   for (int signalNumber : kEndingSignals) {
     handle(signalNumber, restoreAndRaise);
   }
-  handle(SIGTSTP, onStopSignal);
+  for (int signalNumber : kStopSignals) {
+    handle(signalNumber, onStopSignal);
+  }
+  if (noColourWanted()) {
+    return;
+  }
+  presenter = Presenter::cells;
+  if (inputIsOutputTerminal()) {
+    const TerminalReplies replies = askTerminal();
+    if (!replies.foreground.empty() && !replies.background.empty()) {
+      presenter = Presenter::wholeWindow;
+      buildWindowRestore(replies);
+    }
+  }
 }
 
 long terminalRead(char* data, long size) {
+  if (const long count = takeTypedAhead(data, size)) {
+    return count;
+  }
   for (;;) {
     const ssize_t count = read(STDIN_FILENO, data, static_cast<size_t>(size));
     if (count >= 0 || errno != EINTR) {
@@ -118,6 +202,9 @@ long terminalRead(char* data, long size) {
 }
 
 bool terminalInputReady() {
+  if (hasTypedAhead()) {
+    return true;
+  }
   pollfd input = {STDIN_FILENO, POLLIN, 0};
   int ready;
   do {
@@ -152,16 +239,20 @@ bool terminalWrite(const char* data, long size) {
   return true;
 }
 
+bool terminalShowsWholeWindow() {
+  return presenter == Presenter::wholeWindow;
+}
+
 void terminalShowMode(std::ostream& out, ColourMode mode) {
-  if (!isTerminal) {
+  if (presenter == Presenter::none) {
     return;
   }
   modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
-  out << (mode == ColourMode::alert ? kAlertSequence : kNormalSequence);
+  out << modeSequence(modeShown);
 }
 
 void terminalShowTitle(std::ostream& out) {
-  if (!isTerminal) {
+  if (!titleAllowed) {
     return;
   }
   titled = 1;
@@ -169,10 +260,12 @@ void terminalShowTitle(std::ostream& out) {
 }
 
 void terminalRestore(std::ostream& out) {
-  if (!isTerminal || !terminalChanged()) {
-    return;
+  if (modeShown != kNoMode) {
+    out << colourRestore();
   }
-  out << kRestoreSequence;
+  if (titled) {
+    out << kTitleRestore;
+  }
   out.flush();
   modeShown = kNoMode;
   titled = 0;

@@ -12,7 +12,16 @@
 
 #include "console/terminal.h"
 
+namespace {
+
+// The color and title commands work on standard output's console: when
+// output goes elsewhere they would change nothing, at the cost of a process.
+bool outputIsConsole = false;
+
+}  // namespace
+
 void terminalOpen() {
+  outputIsConsole = _isatty(1) != 0;
   // Piped input is read as the bytes it is, as on other systems: a Ctrl+Z
   // byte does not end it and CR LF reaches the reader unchanged (CR counts as
   // white space). Typed input keeps the console's own conventions.
@@ -55,13 +64,24 @@ bool terminalWrite(const char* data, long size) {
   return true;
 }
 
+// The color command recolours the whole console window.
+bool terminalShowsWholeWindow() {
+  return true;
+}
+
 void terminalShowMode(std::ostream& out, ColourMode mode) {
+  if (!outputIsConsole) {
+    return;
+  }
   // What was written so far appears before the console changes.
   out.flush();
   std::system(mode == ColourMode::alert ? "color b4" : "color E1");
 }
 
 void terminalShowTitle(std::ostream& out) {
+  if (!outputIsConsole) {
+    return;
+  }
   out.flush();
   std::system("title Velmora - by QUORVANE");
 }

@@ -23,6 +23,11 @@ bool terminalInputReady();
 // by SIGPIPE where there is one.
 bool terminalWrite(const char* data, long size);
 
+// True when a mode shown recolours the whole console window, text already
+// written included: such changes are shown only when the user can see them,
+// when the program is about to wait for input and when the run ends.
+bool terminalShowsWholeWindow();
+
 // Shows `mode` on the console that `out` writes to.
 void terminalShowMode(std::ostream& out, ColourMode mode);
 

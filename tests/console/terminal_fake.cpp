@@ -48,6 +48,10 @@ bool terminalWrite(const char* data, long size) {
   return true;
 }
 
+bool terminalShowsWholeWindow() {
+  return fakeDescriptors().wholeWindow;
+}
+
 void terminalShowMode(std::ostream& out, ColourMode mode) {
   out << (mode == ColourMode::alert ? "<alert>" : "<normal>");
 }

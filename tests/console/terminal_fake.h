@@ -15,6 +15,7 @@ struct FakeDescriptors {
   std::vector<long> writes;   // the size of every write
   int writeError = 0;         // when not 0, every write fails with it
   int readCalls = 0;
+  bool wholeWindow = false;   // what terminalShowsWholeWindow answers
 };
 
 // The one instance the fake terminal uses; reset by each test.
