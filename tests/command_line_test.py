@@ -7,6 +7,7 @@ usage: command_line_test.py VERSION PROGRAM [unittest options]
 
 import os
 import pty
+import re
 import select
 import signal
 import subprocess
@@ -40,6 +41,13 @@ class Answers(unittest.TestCase):
         self.assertEqual(lines[0], "velmora " + VERSION)
         self.assertIn("License: MIT", result.stdout.decode())
         self.assertEqual(result.stderr, b"")
+
+    def test_manual_names_the_same_version(self):
+        manual = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "doc", "velmora.1")
+        with open(manual) as f:
+            title = f.readline()
+        self.assertRegex(title, r'^\.TH VELMORA 1 \d{4}-\d{2}-\d{2} "velmora %s" '
+                         % re.escape(VERSION))
 
     def test_bad_arguments(self):
         for arguments, named in [(["-x"], "-x"), (["extra", "args"], "extra"),
