@@ -80,8 +80,8 @@ TEST(ReadCommandLineTexts, HelpFitsAStandardTerminalAndPointsToTheManual) {
     EXPECT_LE(line.size(), 79u) << line;
   }
   EXPECT_EQ(help.back(), '\n');
-  for (const char* part : {"--help", "--version", "Ctrl+D", "Exit status", "man velmora"}) {
-    EXPECT_NE(help.find(part), std::string::npos) << part;
+  for (const char* topic : {"--help", "--version", "Ctrl+D", "Exit status", "man velmora"}) {
+    EXPECT_NE(help.find(topic), std::string::npos) << topic;
   }
 }
 
