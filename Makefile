@@ -4,7 +4,7 @@ CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench bench-libcxx package format-check clean
+.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench bench-libcxx package format-check man-check clean
 
 all: build
 
@@ -68,6 +68,13 @@ package:
 format-check:
 	@tools/install-deps clang-format
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+# The manual page: neither mandoc nor groff has anything to warn of.
+man-check:
+	@tools/install-deps mandoc groff-base
+	mandoc -Tlint -W style doc/velmora.1
+	@warnings=$$(groff -man -ww -z doc/velmora.1 2>&1); \
+	  if [ -n "$$warnings" ]; then echo "$$warnings" >&2; exit 1; fi
 
 clean:
 	rm -rf build

@@ -12,6 +12,7 @@
 namespace {
 
 struct Case {
+  const char* name;
   std::string typed;
   bool ok;
   double value;
@@ -41,36 +42,47 @@ TEST_P(ExtractNumber, ReadsLikeFormattedInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, ExtractNumber,
-    testing::Values(Case{"12abc\n", true, 12, "abc\n"}, Case{"3 4\n", true, 3, " 4\n"},
-                    Case{".5", true, 0.5, ""}, Case{"5.", true, 5, ""}, Case{"007", true, 7, ""},
-                    Case{"1E1", true, 10, ""}, Case{"+7", true, 7, ""},
-                    Case{"0x1A", true, 0, "x1A"}, Case{"1.2e3.4", true, 1200, ".4"},
-                    Case{"-0", true, -0.0, ""}, Case{"1e-400", true, 0, ""},
-                    Case{"-1e-400", true, -0.0, ""}, Case{"1e", false, 0, ""},
-                    Case{"1e+x", false, 0, "x"}, Case{"+", false, 0, ""}, Case{"-", false, 0, ""},
-                    Case{".", false, 0, ""}, Case{"+-3", false, 0, "-3"},
-                    Case{"abc", false, 0, "abc"}, Case{"inf", false, 0, "inf"},
-                    Case{"nan", false, 0, "nan"}, Case{".e5", false, 0, "e5"},
-                    Case{"1e400\n", false, 0, "\n"}, Case{"-1e400", false, 0, ""},
-                    // Leading white space of every kind, line ends included, is skipped.
-                    Case{" \t\r\n\v\f\n 42\r\n", true, 42, "\r\n"},
-                    // Bytes that are white space nowhere: NUL and bytes above 127.
-                    Case{std::string("\0"
-                                     "5",
-                                     2),
-                         false, 0,
-                         std::string("\0"
-                                     "5",
-                                     2)},
-                    Case{"\xa0"
+    testing::Values(
+        Case{"TrailingLettersLeftUnread", "12abc\n", true, 12, "abc\n"},
+        Case{"StopsAtSpace", "3 4\n", true, 3, " 4\n"}, Case{"LeadingPoint", ".5", true, 0.5, ""},
+        Case{"TrailingPoint", "5.", true, 5, ""}, Case{"LeadingZeros", "007", true, 7, ""},
+        Case{"CapitalExponent", "1E1", true, 10, ""}, Case{"PlusSign", "+7", true, 7, ""},
+        Case{"HexIsZeroThenLetters", "0x1A", true, 0, "x1A"},
+        Case{"SecondPointEndsTheNumber", "1.2e3.4", true, 1200, ".4"},
+        Case{"MinusZero", "-0", true, -0.0, ""}, Case{"UnderflowIsZero", "1e-400", true, 0, ""},
+        Case{"NegativeUnderflowIsMinusZero", "-1e-400", true, -0.0, ""},
+        Case{"ExponentWithoutDigits", "1e", false, 0, ""},
+        Case{"SignedExponentWithoutDigits", "1e+x", false, 0, "x"},
+        Case{"PlusAlone", "+", false, 0, ""}, Case{"MinusAlone", "-", false, 0, ""},
+        Case{"PointAlone", ".", false, 0, ""}, Case{"TwoSigns", "+-3", false, 0, "-3"},
+        Case{"Letters", "abc", false, 0, "abc"},
+        Case{"InfinityIsNotANumber", "inf", false, 0, "inf"},
+        Case{"NanIsNotANumber", "nan", false, 0, "nan"},
+        Case{"PointBeforeExponent", ".e5", false, 0, "e5"},
+        Case{"OverflowRejected", "1e400\n", false, 0, "\n"},
+        Case{"NegativeOverflowRejected", "-1e400", false, 0, ""},
+        // Leading white space of every kind, line ends included, is skipped.
+        Case{"EveryWhiteSpaceSkipped", " \t\r\n\v\f\n 42\r\n", true, 42, "\r\n"},
+        // Bytes that are white space nowhere: NUL and bytes above 127.
+        Case{"NulIsNotWhiteSpace",
+             std::string("\0"
                          "5",
-                         false, 0,
-                         "\xa0"
-                         "5"},
-                    Case{"1.7976931348623157e308", true, 1.7976931348623157e308, ""},
-                    Case{"4.9406564584124654e-324", true, 4.9406564584124654e-324, ""},
-                    Case{"0.000000000000000000000000000001e30", true, 1, ""},
-                    Case{"100000000000000000000000000000e-29", true, 1, ""}));
+                         2),
+             false, 0,
+             std::string("\0"
+                         "5",
+                         2)},
+        Case{"NoBreakSpaceIsNotWhiteSpace",
+             "\xa0"
+             "5",
+             false, 0,
+             "\xa0"
+             "5"},
+        Case{"LargestDouble", "1.7976931348623157e308", true, 1.7976931348623157e308, ""},
+        Case{"SmallestSubnormal", "4.9406564584124654e-324", true, 4.9406564584124654e-324, ""},
+        Case{"LongFractionScaledUp", "0.000000000000000000000000000001e30", true, 1, ""},
+        Case{"LongWholeScaledDown", "100000000000000000000000000000e-29", true, 1, ""}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // More digits than are kept: the value must still round correctly, and the
 // dropped digits must still move the decimal point.

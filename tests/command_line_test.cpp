@@ -1,0 +1,107 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::optional<int> status;
+  std::string outStart;  // the whole output when empty
+  std::string err;
+};
+
+std::string rejected(const std::string& quoted) {
+  return "velmora: unrecognised argument " + quoted + "\nTry 'velmora --help'.\n";
+}
+
+class ReadCommandLine : public testing::TestWithParam<Case> {};
+
+TEST_P(ReadCommandLine, RunsOrAnswers) {
+  const Case& c = GetParam();
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(readCommandLine(c.arguments, out, err), c.status);
+  if (c.outStart.empty()) {
+    EXPECT_EQ(out.str(), "");
+  } else {
+    EXPECT_EQ(out.str().substr(0, c.outStart.size()), c.outStart);
+  }
+  EXPECT_EQ(err.str(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ReadCommandLine,
+    testing::Values(
+        Case{"NoneRunsTheDialogue", {}, std::nullopt, "", ""},
+        Case{"Help", {"--help"}, 0, "Usage: velmora\n", ""},
+        Case{"Version", {"--version"}, 0, "velmora ", ""},
+        Case{"UnknownShortOption", {"-x"}, 2, "", rejected("'-x'")},
+        Case{"ShortHelpIsNotAnOption", {"-h"}, 2, "", rejected("'-h'")},
+        Case{"AbbreviationIsNotTheOption", {"--hel"}, 2, "", rejected("'--hel'")},
+        Case{"OptionWithAValue", {"--help=yes"}, 2, "", rejected("'--help=yes'")},
+        Case{"OptionInCapitals", {"--HELP"}, 2, "", rejected("'--HELP'")},
+        Case{"OperandsNameTheFirst", {"extra", "args"}, 2, "", rejected("'extra'")},
+        Case{"SecondArgumentAfterHelp", {"--help", "x"}, 2, "", rejected("'x'")},
+        Case{"HelpAfterVersion", {"--version", "--help"}, 2, "", rejected("'--help'")},
+        Case{"HelpAfterAnUnknown", {"-x", "--help"}, 2, "", rejected("'-x'")},
+        Case{"SingleDash", {"-"}, 2, "", rejected("'-'")},
+        Case{"DoubleDash", {"--"}, 2, "", rejected("'--'")},
+        Case{"DoubleDashBeforeHelp", {"--", "--help"}, 2, "", rejected("'--'")},
+        Case{"EmptyArgument", {""}, 2, "", rejected("''")},
+        // A line end or an escape sequence in the argument must not reach
+        // the terminal as such.
+        Case{"ControlCharactersEscaped",
+             {"a\nb\x1b[31m\x7f"},
+             2,
+             "",
+             rejected("'a\\x0ab\\x1b[31m\\x7f'")},
+        Case{"NonAsciiKept", {"\xc3\xa9t\xc3\xa9"}, 2, "", rejected("'\xc3\xa9t\xc3\xa9'")}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+std::string answer(const std::string& option) {
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(readCommandLine({option}, out, err), 0);
+  return out.str();
+}
+
+TEST(ReadCommandLineTexts, HelpFitsAStandardTerminalAndPointsToTheManual) {
+  const std::string help = answer("--help");
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 79u) << line;
+  }
+  EXPECT_EQ(help.back(), '\n');
+  for (const char* topic : {"--help", "--version", "Ctrl+D", "Exit status", "man velmora"}) {
+    EXPECT_NE(help.find(topic), std::string::npos) << topic;
+  }
+}
+
+TEST(ReadCommandLineTexts, VersionNamesTheReleaseAndTheLicence) {
+  const std::string version = answer("--version");
+  EXPECT_TRUE(std::regex_search(version, std::regex("^velmora [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version;
+  EXPECT_NE(version.find("\nCopyright (c) 2026 The Velmora developers\n"), std::string::npos);
+  EXPECT_NE(version.find("\nLicense: MIT"), std::string::npos);
+}
+
+TEST(ReadCommandLineTexts, UnwritableOutputIsAnError) {
+  for (const char* option : {"--help", "--version"}) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    std::ostringstream err;
+    EXPECT_EQ(readCommandLine({option}, out, err), 1) << option;
+    EXPECT_EQ(err.str().rfind("velmora: cannot write standard output", 0), 0u) << err.str();
+    EXPECT_EQ(err.str().back(), '\n');
+  }
+}
+
+}  // namespace

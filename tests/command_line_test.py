@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""The whole program's command line: what --help and --version write and how
+they end, and the answer to any other argument, on pipes and at a terminal.
+
+usage: command_line_test.py VERSION PROGRAM [unittest options]
+"""
+
+import os
+import pty
+import re
+import select
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+PROGRAM = None
+VERSION = None
+TIMEOUT_SECONDS = 10
+
+
+def run(arguments, **options):
+    options.setdefault("stdin", subprocess.DEVNULL)
+    return subprocess.run([PROGRAM] + arguments, capture_output=True, timeout=TIMEOUT_SECONDS,
+                          **options)
+
+
+class Answers(unittest.TestCase):
+    def test_help(self):
+        result = run(["--help"])
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.startswith(b"Usage: velmora\n"), result.stdout)
+        self.assertIn(b"man velmora", result.stdout)
+        self.assertEqual(result.stderr, b"")
+
+    def test_version_is_the_projects(self):
+        result = run(["--version"])
+        self.assertEqual(result.returncode, 0)
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[0], "velmora " + VERSION)
+        self.assertIn("License: MIT", result.stdout.decode())
+        self.assertEqual(result.stderr, b"")
+
+    def test_manual_names_the_same_version(self):
+        manual = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "doc", "velmora.1")
+        with open(manual) as f:
+            title = f.readline()
+        self.assertRegex(title, r'^\.TH VELMORA 1 \d{4}-\d{2}-\d{2} "velmora %s" '
+                         % re.escape(VERSION))
+
+    def test_bad_arguments(self):
+        for arguments, named in [(["-x"], "-x"), (["extra", "args"], "extra"),
+                                 (["--help", "x"], "x"), (["-"], "-"), (["--"], "--")]:
+            with self.subTest(arguments=arguments):
+                result = run(arguments)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.decode(),
+                                 "velmora: unrecognised argument '%s'\n"
+                                 "Try 'velmora --help'.\n" % named)
+
+    def test_answers_without_reading_input(self):
+        # Standard input left open and silent: a read would wait forever.
+        read_end, write_end = os.pipe()
+        try:
+            for option in ["--help", "--version", "-x"]:
+                with self.subTest(option=option):
+                    self.assertIn(run([option], stdin=read_end).returncode, (0, 2))
+        finally:
+            os.close(read_end)
+            os.close(write_end)
+
+    def test_answers_with_no_standard_input_at_all(self):
+        result = run(["--help"], stdin=None, preexec_fn=lambda: os.close(0))
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.startswith(b"Usage: velmora\n"))
+
+    def test_full_disk_is_an_error(self):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([PROGRAM, "--help"], stdin=subprocess.DEVNULL, stdout=full,
+                                    stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr,
+                         b"velmora: cannot write standard output: No space left on device\n")
+
+
+class AtATerminal(unittest.TestCase):
+    def run_on_terminal(self, arguments):
+        """What the program writes at a terminal, read to its end, and its status."""
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execv(PROGRAM, [PROGRAM] + arguments)
+        seen = b""
+        end = time.monotonic() + TIMEOUT_SECONDS
+        try:
+            while time.monotonic() < end:
+                ready, _, _ = select.select([fd], [], [], 0.1)
+                if ready:
+                    try:
+                        chunk = os.read(fd, 65536)
+                    except OSError:  # the program has ended
+                        break
+                    if not chunk:
+                        break
+                    seen += chunk
+            while time.monotonic() < end:
+                ended, status = os.waitpid(pid, os.WNOHANG)
+                if ended:
+                    return seen, os.waitstatus_to_exitcode(status)
+                time.sleep(0.01)
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            self.fail("still running with %r: %r" % (arguments, seen[-200:]))
+        finally:
+            os.close(fd)
+
+    def test_help_writes_only_its_text_and_ends(self):
+        seen, code = self.run_on_terminal(["--help"])
+        self.assertEqual(code, 0)
+        self.assertTrue(seen.startswith(b"Usage: velmora\r\n"), seen[:80])
+        self.assertNotIn(b"\x1b", seen)
+
+    def test_bad_argument_writes_no_sequences(self):
+        seen, code = self.run_on_terminal(["-x"])
+        self.assertEqual(code, 2)
+        self.assertEqual(seen, b"velmora: unrecognised argument '-x'\r\nTry 'velmora --help'.\r\n")
+
+
+if __name__ == "__main__":
+    VERSION = sys.argv[1]
+    PROGRAM = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
