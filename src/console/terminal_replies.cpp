@@ -11,8 +11,8 @@ bool isDigit(char c) {
 }
 
 bool isColourChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == ':' ||
-         c == '/' || c == '#' || c == '.' || c == ',';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == ':' || c == '/' ||
+         c == '#' || c == '.' || c == ',';
 }
 
 // The length of a device attributes reply, ESC [ ? digits and ';' then c,

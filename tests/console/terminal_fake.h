@@ -7,15 +7,15 @@
 #include <vector>
 
 struct FakeDescriptors {
-  std::string input;          // what reads return, in order
-  long readChunk = 1 << 20;   // most bytes one read returns
-  int readError = 0;          // errno of the read after the input, 0 for end of input
-  bool inputReady = true;     // what terminalInputReady answers
-  std::string written;        // everything written to standard output
-  std::vector<long> writes;   // the size of every write
-  int writeError = 0;         // when not 0, every write fails with it
+  std::string input;         // what reads return, in order
+  long readChunk = 1 << 20;  // most bytes one read returns
+  int readError = 0;         // errno of the read after the input, 0 for end of input
+  bool inputReady = true;    // what terminalInputReady answers
+  std::string written;       // everything written to standard output
+  std::vector<long> writes;  // the size of every write
+  int writeError = 0;        // when not 0, every write fails with it
   int readCalls = 0;
-  bool wholeWindow = false;   // what terminalShowsWholeWindow answers
+  bool wholeWindow = false;  // what terminalShowsWholeWindow answers
 };
 
 // The one instance the fake terminal uses; reset by each test.

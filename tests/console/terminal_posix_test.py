@@ -13,33 +13,60 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
 
 PROGRAM = None
 
-NORMAL = b"\x1b[0;34;103m\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
-ALERT = b"\x1b[0;31;106m\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a"
+QUERY = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c"
+REPORTED = b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:eeee/dddd/cccc\x07"
+ATTRIBUTES = b"\x1b[?62;22c"
+
+WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
+WINDOW_ALERT = b"\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a"
+WINDOW_RESTORE = b"\x1b]10;rgb:1111/2222/3333\a\x1b]11;rgb:eeee/dddd/cccc\a"
+CELL_NORMAL = b"\x1b[0;34;103m"
+CELL_ALERT = b"\x1b[0;31;106m"
+CELL_RESTORE = b"\x1b[0m"
 TITLE = b"\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a"
-RESTORE = b"\x1b[0m\x1b]110\a\x1b]111\a\x1b[23;0t"
+TITLE_RESTORE = b"\x1b[23;0t"
 
 COLUMNS = b"What is the maximun number of columns that can FIT in your screen? "
 MAXIMUM = b"What is the maximum possible student score for this class? "
+LOADING = b"Enter the students' scores."
 TRY_AGAIN = b"Try again: "
+BANNER_START = b"\r\n\t     This program"
 
 ONE_PASS = b"100\n90\n80\n-1\n2\n"
 SEPARATOR = b"\t\t ************************ \n"
 
+# The test plays the terminal: how it answers the program's questions.
+ANSWERS = {
+    "colours": REPORTED + ATTRIBUTES,  # a terminal that knows its colours
+    "attributes": ATTRIBUTES,          # one that answers only what every VT100 does
+    "nothing": b"",                    # one that answers nothing: the program waits 1 s
+}
+
 
 class Terminal:
-    """The program running on a pseudo-terminal, driven like a user would."""
+    """The program on a pseudo-terminal, driven as a user and a terminal
+    would: `answers` says what the terminal replies to its questions, and
+    `typed_first` is typed before the replies."""
 
-    def __init__(self):
+    def __init__(self, answers="attributes", environment=None, typed_first=b"", argv=None):
+        env = dict(os.environ, TERM="xterm")
+        env.pop("NO_COLOR", None)
+        env.update(environment or {})
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execv(PROGRAM, [PROGRAM])
+            command = argv or [PROGRAM]
+            os.execve(command[0], command, env)
         self.seen = b""
+        if env.get("TERM") not in (None, "", "dumb") and not env.get("NO_COLOR"):
+            self.read_until(QUERY)
+            self.type(typed_first + ANSWERS[answers])
 
     def read_until(self, wanted, timeout=10):
         end = time.monotonic() + timeout
@@ -78,101 +105,264 @@ class Terminal:
     def type(self, text):
         os.write(self.fd, text)
 
+    def local_modes(self):
+        return termios.tcgetattr(self.fd)[3]
+
     def wait(self):
         _, status = os.waitpid(self.pid, 0)
         os.close(self.fd)
         return status
 
-
-class ColourMoments(unittest.TestCase):
-    def setUp(self):
-        self.terminal = Terminal()
-
-    def tearDown(self):
+    def kill(self):
         try:
-            os.kill(self.terminal.pid, signal.SIGKILL)
-            self.terminal.wait()
+            os.kill(self.pid, signal.SIGKILL)
+            self.wait()
         except (ProcessLookupError, ChildProcessError, OSError):
             pass
 
-    def test_start_up_sets_colours_then_title_then_banner(self):
-        text = self.terminal.read_until(COLUMNS)
-        self.assertTrue(text.startswith(NORMAL + TITLE + b"\r\n\t     This program"), text[:120])
-        self.assertEqual(text.count(b"\x1b"), NORMAL.count(b"\x1b") + TITLE.count(b"\x1b"))
 
-    def test_colours_follow_rejections_and_acceptances(self):
-        steps = [
-            # A rule failure: the alert colours, then the message.
-            (b"0", ALERT + b"\a\t NUMBER OF COLUMNS must be a POSITIVE number. " + TRY_AGAIN),
-            # Still in alert: an unreadable answer changes nothing.
-            (b"x", b"\a\t     Invalid input. Please enter a number. " + TRY_AGAIN),
-            # Accepted: the normal colours before anything else is written.
-            (b"8", NORMAL + b"\r\n\r\n" + MAXIMUM),
-            # The reader's own message: the bell, then the alert colours.
-            (b"abc", b"\a\t " + ALERT + b"    Invalid input. Please enter a number. " + TRY_AGAIN),
-            # A readable value that the rule rejects: normal after the
-            # reading, alert again for the rejection.
-            (b"-5", NORMAL + ALERT + b"\a\t     Invalid MAX STUDENT SCORE. Please enter a number "
-             b"more than 0. " + TRY_AGAIN),
-            (b"100", NORMAL + b"\r\n\r\nEnter the students' scores."),
-        ]
-        t = self.terminal
-        t.read_until(COLUMNS)
-        for typed, expected in steps:
+# A dialogue: what is typed, and what follows it up to the next wait. The
+# colour markers stand for the presenter's sequences.
+DIALOGUE = [
+    # A rule failure: the alert colours, then the message.
+    (b"0", [b"<alert>", b"\a\t NUMBER OF COLUMNS must be a POSITIVE number. " + TRY_AGAIN]),
+    # Still in alert: an unreadable answer changes nothing.
+    (b"x", [b"\a\t     Invalid input. Please enter a number. " + TRY_AGAIN]),
+    # Accepted: the normal colours before anything else is written.
+    (b"8", [b"<normal>", b"\r\n\r\n" + MAXIMUM]),
+    # The reader's own message: the bell, then the alert colours.
+    (b"abc", [b"\a\t ", b"<alert>", b"    Invalid input. Please enter a number. " + TRY_AGAIN]),
+    # A readable value that the rule rejects: normal after the reading,
+    # alert again for the rejection.
+    (b"-5", [b"<normal>", b"<alert>",
+             b"\a\t     Invalid MAX STUDENT SCORE. Please enter a number more than 0. "
+             + TRY_AGAIN]),
+    (b"100", [b"<normal>", b"\r\n\r\n" + LOADING + b" Enter a negative value to stop.\r\n"
+              b"\tPhysical size of the array is 30.\r\n\r\nEnter score for student #1: "]),
+]
+
+
+def cell_colours(pieces):
+    markers = {b"<normal>": CELL_NORMAL, b"<alert>": CELL_ALERT}
+    return b"".join(markers.get(piece, piece) for piece in pieces)
+
+
+def whole_window(pieces):
+    """The window's colours change only when the program is about to wait:
+    the last change before the wait, if it differs from what is shown."""
+    text = b"".join(piece for piece in pieces if not piece.startswith(b"<"))
+    marks = [piece for piece in pieces if piece.startswith(b"<")]
+    return text, marks[-1] if marks else None
+
+
+class Presenters(unittest.TestCase):
+    def setUp(self):
+        self.terminals = []
+
+    def tearDown(self):
+        for terminal in self.terminals:
+            terminal.kill()
+
+    def start(self, *args, **kwargs):
+        terminal = Terminal(*args, **kwargs)
+        self.terminals.append(terminal)
+        return terminal
+
+    def test_cell_colours_where_the_terminal_reports_none(self):
+        for answers in ("attributes", "nothing"):
+            with self.subTest(answers=answers):
+                t = self.start(answers)
+                text = t.read_until(COLUMNS)
+                self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:120])
+                self.assertNotIn(b"\x1b]1", text)
+                for typed, pieces in DIALOGUE:
+                    t.type(typed + b"\n")
+                    expected = cell_colours(pieces)
+                    self.assertEqual(t.read_until(expected), typed + b"\r\n" + expected)
+                t.type(b"\x04")
+                self.assertEqual(t.read_rest(), b"\r\n" + CELL_RESTORE + TITLE_RESTORE)
+                status = t.wait()
+                self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+
+    def test_whole_window_where_the_terminal_reports_its_colours(self):
+        t = self.start("colours")
+        text = t.read_until(WINDOW_NORMAL)
+        self.assertTrue(text.startswith(TITLE + BANNER_START), text[:120])
+        self.assertTrue(text.endswith(COLUMNS + WINDOW_NORMAL), text[-120:])
+        shown = b"<normal>"
+        for typed, pieces in DIALOGUE:
             t.type(typed + b"\n")
+            words, mark = whole_window(pieces)
+            expected = words
+            if mark is not None and mark != shown:
+                expected += WINDOW_ALERT if mark == b"<alert>" else WINDOW_NORMAL
+                shown = mark
             self.assertEqual(t.read_until(expected), typed + b"\r\n" + expected)
-
-    def test_end_of_input_gives_the_terminal_back(self):
-        t = self.terminal
-        t.read_until(COLUMNS)
-        t.type(b"8\n")
-        t.read_until(MAXIMUM)
         t.type(b"\x04")
-        self.assertEqual(t.read_rest(), b"\r\n" + RESTORE)
-        status = t.wait()
-        self.assertTrue(os.WIFEXITED(status))
-        self.assertEqual(os.WEXITSTATUS(status), 0)
+        text = t.read_rest()
+        self.assertEqual(text, b"\r\n" + WINDOW_RESTORE + TITLE_RESTORE)
+        # Not one cell colour in the whole run.
+        self.assertNotIn(b"\x1b[0;", text)
 
-    def test_stop_and_continue(self):
-        t = self.terminal
-        t.read_until(COLUMNS)
-        t.type(b"0\n")
-        t.read_until(TRY_AGAIN)
-        os.kill(t.pid, signal.SIGTSTP)
-        # The terminal is given back while stopped, and shows the program's
-        # mode and title again when it goes on.
-        self.assertEqual(t.read_until(TITLE), RESTORE + ALERT + TITLE)
-        os.kill(t.pid, signal.SIGCONT)
-        t.type(b"8\n")
-        t.read_until(MAXIMUM)
+    def test_answers_typed_before_the_replies_are_kept(self):
+        t = self.start("colours", typed_first=b"8\n100\n")
+        text = t.read_until(LOADING)
+        self.assertIn(COLUMNS + b"\r\n\r\n" + MAXIMUM, text.replace(WINDOW_NORMAL, b""))
+        self.assertNotIn(TRY_AGAIN, text)
+
+    def test_the_terminal_gets_its_own_mode_back_after_the_questions(self):
+        for answers in ("colours", "nothing"):
+            with self.subTest(answers=answers):
+                t = self.start(answers)
+                t.read_until(COLUMNS)
+                modes = t.local_modes()
+                self.assertEqual(modes & (termios.ECHO | termios.ICANON),
+                                 termios.ECHO | termios.ICANON)
+
+    def test_a_signal_while_asking_gives_the_terminal_its_mode_back(self):
+        t = self.start("attributes", environment={}, typed_first=b"")
+        # Started anew so that the terminal's reply is held back.
+        t.kill()
+        self.terminals.remove(t)
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execve(PROGRAM, [PROGRAM], dict(os.environ, TERM="xterm"))
+        seen = b""
+        while QUERY not in seen:
+            seen += os.read(fd, 1024)
+        self.assertFalse(termios.tcgetattr(fd)[3] & termios.ECHO)
+        os.kill(pid, signal.SIGTERM)
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
+        self.assertEqual(termios.tcgetattr(fd)[3] & (termios.ECHO | termios.ICANON),
+                         termios.ECHO | termios.ICANON)
+        os.close(fd)
+
+    def test_dumb_or_unset_term_gets_no_escape_at_all(self):
+        for term in ("dumb", ""):
+            with self.subTest(term=term):
+                t = self.start(environment={"TERM": term})
+                t.read_until(COLUMNS)
+                t.type(b"0\n8\n\x04")
+                text = t.read_rest()
+                self.assertIn(MAXIMUM, text)
+                self.assertNotIn(b"\x1b", t.seen + text)
+                status = t.wait()
+                self.assertEqual(os.WEXITSTATUS(status), 0)
+
+    def test_no_color_keeps_the_title_only(self):
+        t = self.start(environment={"NO_COLOR": "1"})
+        text = t.read_until(COLUMNS)
+        self.assertTrue(text.startswith(TITLE + BANNER_START), text[:80])
+        t.type(b"0\n8\n\x04")
+        text = t.read_rest()
+        self.assertNotIn(b"\x1b[0;", text)
+        self.assertTrue(text.endswith(b"\r\n" + TITLE_RESTORE), text[-40:])
+
+
+ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
+                  signal.SIGXCPU, signal.SIGXFSZ]
 
 
 class EndingSignals(unittest.TestCase):
-    def check_ends_by(self, signal_number, send):
-        t = Terminal()
-        t.read_until(COLUMNS)
-        t.type(b"0\n")
-        t.read_until(TRY_AGAIN)
-        send(t)
-        # The terminal echoes a typed ^C or ^\ itself, after it has sent the
-        # signal: that echo may come before or after the program's last write.
-        text = t.read_rest().replace(b"^C", b"").replace(b"^\\", b"")
-        self.assertTrue(text.endswith(RESTORE), text[-80:])
-        status = t.wait()
-        self.assertTrue(os.WIFSIGNALED(status), status)
-        self.assertEqual(os.WTERMSIG(status), signal_number)
+    def check_ends_by(self, signal_number, send, answers="attributes", restore=None):
+        t = Terminal(answers)
+        try:
+            t.read_until(COLUMNS)
+            t.type(b"0\n")
+            t.read_until(TRY_AGAIN)
+            send(t)
+            # The terminal echoes a typed ^C or ^\ itself, after it has sent
+            # the signal: that echo may come before or after the last write.
+            text = t.read_rest().replace(b"^C", b"").replace(b"^\\", b"")
+            self.assertTrue(text.endswith(restore or CELL_RESTORE + TITLE_RESTORE), text[-80:])
+            status = t.wait()
+            self.assertTrue(os.WIFSIGNALED(status), status)
+            self.assertEqual(os.WTERMSIG(status), signal_number)
+        finally:
+            t.kill()
+
+    def test_every_ending_signal_gives_the_terminal_back(self):
+        for number in ENDING_SIGNALS:
+            with self.subTest(signal=signal.Signals(number).name):
+                self.check_ends_by(number, lambda t, n=number: os.kill(t.pid, n))
+
+    def test_whole_window_given_back_on_a_signal(self):
+        self.check_ends_by(signal.SIGTERM, lambda t: os.kill(t.pid, signal.SIGTERM), "colours",
+                           WINDOW_RESTORE + TITLE_RESTORE)
 
     def test_ctrl_c(self):
         self.check_ends_by(signal.SIGINT, lambda t: t.type(b"\x03"))
 
-    def test_sigterm(self):
-        self.check_ends_by(signal.SIGTERM, lambda t: os.kill(t.pid, signal.SIGTERM))
-
-    def test_sighup(self):
-        self.check_ends_by(signal.SIGHUP, lambda t: os.kill(t.pid, signal.SIGHUP))
-
     def test_ctrl_backslash(self):
         self.check_ends_by(signal.SIGQUIT, lambda t: t.type(b"\x1c"))
+
+
+# A small job-control shell, the session leader on the terminal: it runs the
+# program as its foreground job, takes the terminal back when the job stops,
+# and continues it in the foreground when "fg" is typed.
+SHELL = r"""
+import os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+signal.signal(signal.SIGINT, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpgrp())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    os.execv(sys.argv[1], sys.argv[1:])
+try:
+    os.setpgid(pid, pid)
+except OSError:
+    pass
+stops = 0
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        stops += 1
+        os.tcsetpgrp(0, os.getpgrp())
+        os.write(1, b"[stopped %d by %d]\n" % (stops, os.WSTOPSIG(status)))
+        while not os.read(0, 100).startswith(b"fg"):
+            pass
+        os.tcsetpgrp(0, pid)
+        os.killpg(pid, signal.SIGCONT)
+    else:
+        os.write(1, b"[done %d]\n" % os.waitstatus_to_exitcode(status))
+        break
+"""
+
+
+class JobControl(unittest.TestCase):
+    def test_ctrl_z_stops_the_job_twice_and_it_carries_on(self):
+        for answers, modes, restore in (
+                ("attributes", (CELL_ALERT, CELL_NORMAL), CELL_RESTORE),
+                ("colours", (WINDOW_ALERT, WINDOW_NORMAL), WINDOW_RESTORE)):
+            with self.subTest(answers=answers):
+                self.check_stops(answers, modes, restore)
+
+    def check_stops(self, answers, modes, restore):
+        t = Terminal(answers, argv=[sys.executable, "-c", SHELL, PROGRAM])
+        try:
+            t.read_until(COLUMNS)
+            t.type(b"0\n")
+            t.read_until(TRY_AGAIN)
+            # Stopped in the alert mode, then in the normal mode.
+            for stop, mode, answer, next_question in ((1, modes[0], b"8\n", MAXIMUM),
+                                                      (2, modes[1], b"100\n", LOADING)):
+                t.type(b"\x1a")
+                text = t.read_until(b"[stopped %d by %d]" % (stop, signal.SIGTSTP))
+                self.assertIn(restore + TITLE_RESTORE, text)
+                # Stopped: what is typed now is the shell's.
+                t.type(b"fg\n")
+                self.assertTrue(t.read_until(mode + TITLE).endswith(b"fg\r\n" + mode + TITLE))
+                t.type(answer)
+                t.read_until(next_question)
+            t.type(b"\x04")
+            self.assertTrue(t.read_until(b"[done 0]").endswith(b"[done 0]"))
+        finally:
+            t.kill()
 
 
 def peak_memory_kb(pid):
