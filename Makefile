@@ -30,8 +30,9 @@ run: build
 test: build
 	ctest --preset $(PRESET)
 
+# Folders are made with the usual permissions, whatever the umask.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build/$(PRESET) --prefix "$(PREFIX)"
+	umask 022 && DESTDIR="$(DESTDIR)" cmake --install build/$(PRESET) --prefix "$(PREFIX)"
 
 # Every test again in another build, each with the packages it needs:
 #   test-windows   the 32-bit Windows program, its transcripts under Wine
@@ -60,10 +61,11 @@ bench:
 
 # The Debian package, and the Windows zip when the Windows build is there.
 # Both are reproducible: their files carry the time of the changelog's last
-# entry, unless SOURCE_DATE_EPOCH says otherwise.
+# entry, unless SOURCE_DATE_EPOCH says otherwise, and the permissions that
+# umask 022 gives, as dpkg-buildpackage sets it.
 package: PACKAGES := dpkg-dev
 package: build
-	export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)}; \
+	umask 022; export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)}; \
 	(cd build/release && cpack) && \
 	if [ -f build/windows/CPackConfig.cmake ]; then \
 	  cmake --build --preset windows && cd build/windows && cpack; fi
