@@ -2,17 +2,26 @@
 PRESET ?= dev
 CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_ERROR=ON,-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF)
 
+# The tests are configured, and their packages installed, only for the
+# targets that run them.
+TESTS ?= ON
+run install package: TESTS := OFF
+install package: PRESET := release
+
+# make install: GNU conventions, DESTDIR for staged installs.
+PREFIX ?= /usr/local
+
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-windows test-libcxx test-sanitize fuzz bench bench-libcxx package format-check man-check clean
+.PHONY: all deps build run test install test-windows test-libcxx test-sanitize fuzz bench bench-libcxx package lint-package format-check man-check clean
 
 all: build
 
 deps:
-	@tools/install-deps
+	@tools/install-deps $(if $(filter OFF,$(TESTS)),--build-only) $(PACKAGES)
 
 build: deps
-	cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
+	cmake --preset $(PRESET) $(CMAKE_FLAGS) -DBUILD_TESTING=$(TESTS) >/dev/null
 	cmake --build --preset $(PRESET)
 
 run: build
@@ -20,6 +29,10 @@ run: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# Folders are made with the usual permissions, whatever the umask.
+install: build
+	umask 022 && DESTDIR="$(DESTDIR)" cmake --install build/$(PRESET) --prefix "$(PREFIX)"
 
 # Every test again in another build, each with the packages it needs:
 #   test-windows   the 32-bit Windows program, its transcripts under Wine
@@ -56,13 +69,20 @@ bench-libcxx:
 	bench/run build/bench-libcxx build/bench
 
 # The Debian package, and the Windows zip when the Windows build is there.
-package:
-	@tools/install-deps dpkg-dev
-	cmake --preset release $(CMAKE_FLAGS) >/dev/null
-	cmake --build --preset release
-	cd build/release && cpack
+# Both are reproducible: their files carry the time of the changelog's last
+# entry, unless SOURCE_DATE_EPOCH says otherwise, and the permissions that
+# umask 022 gives, as dpkg-buildpackage sets it.
+package: PACKAGES := dpkg-dev
+package: build
+	umask 022; export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)}; \
+	(cd build/release && cpack) && \
 	if [ -f build/windows/CPackConfig.cmake ]; then \
 	  cmake --build --preset windows && cd build/windows && cpack; fi
+
+# The Debian package as lintian sees it: no error and no warning.
+lint-package: package
+	@tools/install-deps --build-only lintian
+	lintian --pedantic --display-info --fail-on error,warning build/release/package/velmora_*.deb
 
 # The sources follow .clang-format.
 format-check:
