@@ -21,7 +21,9 @@ bool outputIsConsole = false;
 }  // namespace
 
 void terminalOpen() {
-  outputIsConsole = _isatty(1) != 0;
+  // A console, not merely a character device such as NUL.
+  DWORD mode = 0;
+  outputIsConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
   // Piped input is read as the bytes it is, as on other systems: a Ctrl+Z
   // byte does not end it and CR LF reaches the reader unchanged (CR counts as
   // white space). Typed input keeps the console's own conventions.

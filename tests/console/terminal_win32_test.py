@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The Windows program under Wine, at a console (Wine makes one of a
+pseudo-terminal): which color and title commands it runs, counted from
+Wine's process trace. The console shows a mode only when the program is
+about to wait, so two rejections in a row cost one color command, and a
+scripted session with output to a file costs none.
+
+usage: terminal_win32_test.py WINE PROGRAM.exe [unittest options]
+"""
+
+import os
+import pty
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+WINE = None
+PROGRAM = None
+COMMAND = re.compile(rb'CreateProcessInternalW app .*cmdline L"[^"]*cmd\.exe /c (color \w+|title [^"]*)"')
+
+
+def commands(trace):
+    return [match.decode() for match in COMMAND.findall(trace)]
+
+
+class Console(unittest.TestCase):
+    def test_two_rejections_in_a_row_cost_one_color_command(self):
+        trace_read, trace_write = os.pipe()
+        pid, fd = pty.fork()
+        if pid == 0:
+            # Enter stays a carriage return, whenever Wine's console takes
+            # the terminal over.
+            modes = termios.tcgetattr(0)
+            modes[0] &= ~termios.ICRNL
+            termios.tcsetattr(0, termios.TCSANOW, modes)
+            os.dup2(trace_write, 2)
+            os.execvpe(WINE, [WINE, PROGRAM], dict(os.environ, WINEDEBUG="+process"))
+        os.close(trace_write)
+        seen = b""
+
+        def read_until(wanted, timeout=60):
+            nonlocal seen
+            end = time.monotonic() + timeout
+            while wanted not in seen:
+                ready, _, _ = select.select([fd], [], [], max(end - time.monotonic(), 0))
+                self.assertTrue(ready, "no %r in %r" % (wanted, seen[-300:]))
+                chunk = os.read(fd, 65536)
+                self.assertTrue(chunk)
+                seen += chunk
+            seen = seen[seen.index(wanted) + len(wanted):]
+
+        trace = b""
+        try:
+            read_until(b"FIT in your screen? ")
+            # A rule failure, then a readable answer the rule fails again.
+            for answer, wanted in ((b"0", b"Try again: "), (b"-3", b"Try again: "),
+                                   (b"8", b"for this class? ")):
+                os.write(fd, answer + b"\r")
+                read_until(wanted)
+            os.write(fd, b"\x1a\r")  # Ctrl+Z, Enter: the end of console input
+            _, status = os.waitpid(pid, 0)
+            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        finally:
+            os.close(fd)
+            with os.fdopen(trace_read, "rb") as trace_file:
+                trace = trace_file.read()
+        self.assertEqual(commands(trace),
+                         ["title Velmora - by QUORVANE", "color E1", "color b4", "color E1"])
+
+    def test_a_scripted_session_runs_no_command(self):
+        typed = b"abc\n0\n8\n" + b"x\n-1\n100\n50\n150\n-1\n1\n" * 200
+        with tempfile.TemporaryFile() as answers:
+            answers.write(typed)
+            answers.seek(0)
+            result = subprocess.run([WINE, PROGRAM], stdin=answers, capture_output=True,
+                                    env=dict(os.environ, WINEDEBUG="+process"), timeout=120)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(commands(result.stderr), [])
+        self.assertIn(b"Invalid input", result.stdout)
+
+
+if __name__ == "__main__":
+    WINE = sys.argv[1]
+    PROGRAM = sys.argv[2]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
