@@ -1,0 +1,372 @@
+#!/usr/bin/env python3
+"""The program in real terminal programs, started from a shell as a user
+would: tmux and GNU screen. While it runs, its colours and title are in the
+window; after Ctrl+D or Ctrl+C the shell gets the window back as it was.
+
+tmux answers the colour questions when it knows the pane's colours (set
+here by the window-style option), so the program colours the whole pane;
+without them, it colours the cells. GNU screen answers no colour question,
+so the program colours the cells there.
+
+A client that is not installed is skipped.
+
+usage: terminal_clients_test.py PROGRAM [unittest options]
+"""
+
+import os
+import pty
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+PROGRAM = None
+
+# The texts as the clients show them: without the spaces at a line's end.
+TITLE = "Velmora - by QUORVANE"
+COLUMNS = "What is the maximun number of columns that can FIT in your screen?"
+MAXIMUM = "What is the maximum possible student score for this class?"
+TRY_AGAIN = "Try again:"
+INVALID = "Invalid input"
+PROMPT = "AFTER$"
+
+# The window's colours in each mode, as tmux names a pane's colours.
+WINDOW_NORMAL = ("#0037da", "#f9f1a5")
+WINDOW_ALERT = ("#c50f1f", "#61d6d6")
+PANE_OWN = ("#111111", "#eeeeee")
+
+# The cell colours in each mode, as (foreground, background) SGR numbers.
+CELL_NORMAL = (34, 103)
+CELL_ALERT = (31, 106)
+CELL_DEFAULT = (None, None)
+
+# How the run ends: the key, as tmux and screen are told to type it.
+ENDINGS = [("ctrl_d", "C-d", "\x04"), ("ctrl_c", "C-c", "\x03")]
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def colours_at(text, at):
+    """The (foreground, background) that an SGR stream sets for the text at
+    `at`; None is the terminal's own colour."""
+    foreground = background = None
+    for match in SGR.finditer(text, 0, at):
+        codes = [int(code or 0) for code in re.split("[;:]", match.group(1))]
+        while codes:
+            code = codes.pop(0)
+            if code == 0:
+                foreground = background = None
+            elif code == 39:
+                foreground = None
+            elif code == 49:
+                background = None
+            elif 30 <= code <= 37 or 90 <= code <= 97:
+                foreground = code
+            elif 40 <= code <= 47 or 100 <= code <= 107:
+                background = code
+            elif code in (38, 48) and codes:
+                # An indexed or direct colour: named by its whole value.
+                length = 2 if codes[0] == 5 else 4
+                value = tuple(codes[:length])
+                del codes[:length]
+                if code == 38:
+                    foreground = value
+                else:
+                    background = value
+    return foreground, background
+
+
+def colours_before(text, wanted, last=True):
+    """The cell colours of the first (or last) `wanted` in `text`."""
+    at = text.rfind(wanted) if last else text.find(wanted)
+    if at < 0:
+        raise AssertionError("no %r in %r" % (wanted, text[-600:]))
+    return colours_at(text, at)
+
+
+def wait_for(read, wanted, what, timeout=10):
+    """Polls `read` until it gives `wanted` (or, for a callable, a value it
+    accepts); fails with the last value seen."""
+    accepts = wanted if callable(wanted) else (lambda value: value == wanted)
+    end = time.monotonic() + timeout
+    while True:
+        value = read()
+        if accepts(value):
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("%s: still %r" % (what, value))
+        time.sleep(0.05)
+
+
+def shell_command(program):
+    """A shell with a prompt of its own, from which the program is run."""
+    return "env PS1=%s sh" % shlex.quote(PROMPT + " "), shlex.quote(program)
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class Tmux(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.sockets = []
+
+    def tearDown(self):
+        for socket in self.sockets:
+            subprocess.run(["tmux", "-S", socket, "kill-server"], capture_output=True)
+        self.directory.cleanup()
+
+    def tmux_command(self, *args):
+        return ["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args)
+
+    def tmux(self, *args):
+        result = subprocess.run(self.tmux_command(*args), capture_output=True, text=True,
+                                timeout=10)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout
+
+    def start(self, known_colours):
+        shell, program = shell_command(PROGRAM)
+        # A server of its own for each run.
+        self.socket = os.path.join(self.directory.name, "socket%d" % len(self.sockets))
+        self.sockets.append(self.socket)
+        self.tmux("new-session", "-d", "-s", "velmora", "-x", "100", "-y", "30", shell)
+        if known_colours:
+            self.tmux("set", "-p", "-t", "velmora", "window-style",
+                      "fg=%s,bg=%s" % PANE_OWN)
+        self.tmux("select-pane", "-t", "velmora", "-T", "before")
+        self.own = self.pane_colours()
+        wait_for(self.screen, lambda text: PROMPT in text, "the shell's prompt")
+        self.tmux("send-keys", "-t", "velmora", "-l", program)
+        self.tmux("send-keys", "-t", "velmora", "Enter")
+        self.wait_for_text(COLUMNS)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "velmora", "-l", text)
+        self.tmux("send-keys", "-t", "velmora", "Enter")
+
+    def screen(self):
+        """The pane's text with its cells' SGR colours."""
+        return self.tmux("capture-pane", "-p", "-e", "-t", "velmora")
+
+    def wait_for_text(self, wanted, count=1):
+        return wait_for(self.screen, lambda text: text.count(wanted) >= count,
+                        "waiting for %r" % wanted)
+
+    def pane_colours(self):
+        return tuple(self.tmux("display", "-p", "-t", "velmora",
+                               "#{pane_fg} #{pane_bg}").split())
+
+    def pane_title(self):
+        return self.tmux("display", "-p", "-t", "velmora", "#{pane_title}").rstrip("\n")
+
+    def test_whole_pane_where_tmux_knows_its_colours(self):
+        for name, key, _ in ENDINGS:
+            with self.subTest(ending=name):
+                self.start(known_colours=True)
+                self.assertEqual(self.own, PANE_OWN)
+                wait_for(self.pane_colours, WINDOW_NORMAL, "normal at start")
+                self.assertEqual(self.pane_title(), TITLE)
+                self.type("0")
+                self.wait_for_text(TRY_AGAIN)
+                wait_for(self.pane_colours, WINDOW_ALERT, "alert after a bad answer")
+                self.type("8")
+                self.wait_for_text(MAXIMUM)
+                wait_for(self.pane_colours, WINDOW_NORMAL, "normal after a good answer")
+                # The whole pane is coloured by its defaults: no cell has a
+                # colour of its own.
+                text = self.screen()
+                shown = {colours_at(text, match.end()) for match in SGR.finditer(text)}
+                self.assertLessEqual(shown, {CELL_DEFAULT}, text)
+                self.tmux("send-keys", "-t", "velmora", key)
+                self.wait_for_text(PROMPT, 2)
+                wait_for(self.pane_colours, PANE_OWN, "the pane's own colours after the end")
+                wait_for(self.pane_title, "before", "the pane's own title after the end")
+
+    def test_cell_colours_where_tmux_knows_none(self):
+        for name, key, _ in ENDINGS:
+            with self.subTest(ending=name):
+                self.start(known_colours=False)
+                self.assertEqual(colours_before(self.screen(), COLUMNS), CELL_NORMAL)
+                self.assertEqual(self.pane_title(), TITLE)
+                self.type("0")
+                text = self.wait_for_text(TRY_AGAIN)
+                self.assertEqual(colours_before(text, TRY_AGAIN), CELL_ALERT)
+                self.tmux("send-keys", "-t", "velmora", key)
+                text = self.wait_for_text(PROMPT, 2)
+                # The shell's prompt, and what it echoes, in the pane's own
+                # colours.
+                self.assertEqual(colours_before(text, PROMPT), CELL_DEFAULT, text)
+                self.type("echo done")
+                text = self.wait_for_text("\ndone")
+                self.assertEqual(colours_before(text, "\ndone"), CELL_DEFAULT, text)
+                self.assertEqual(self.pane_colours(), self.own)
+                wait_for(self.pane_title, "before", "the pane's own title after the end")
+
+
+class ScreenClient:
+    """GNU screen attached to a pseudo-terminal of our own, which plays the
+    user's terminal: everything screen draws is kept, so that the colours of
+    its cells can be told. `answer_background` makes it answer screen's
+    background colour question as xterm does."""
+
+    def __init__(self, directory, answer_background=False):
+        self.name = "velmora"
+        rc = os.path.join(directory, "screenrc")
+        with open(rc, "w") as f:
+            f.write("startup_message off\n")
+        self.env = dict(os.environ, SCREENDIR=os.path.join(directory, "sockets"),
+                        SYSSCREENRC="/dev/null", TERM="xterm-256color")
+        os.mkdir(self.env["SCREENDIR"], 0o700)
+        shell, _ = shell_command(PROGRAM)
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execvpe("sh", ["sh", "-c", "exec screen -c %s -S %s %s"
+                              % (shlex.quote(rc), self.name, shell)], self.env)
+        self.answer_background = answer_background
+        self.drawn = ""
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+        self.hardcopy_path = os.path.join(directory, "hardcopy")
+
+    def read(self):
+        while True:
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            text = chunk.decode("utf-8", "replace")
+            if self.answer_background and "\x1b]11;?" in text:
+                os.write(self.fd, b"\x1b]11;rgb:eeee/eeee/eeee\x1b\\")
+            with self.lock:
+                self.drawn += text
+
+    def command(self, *args):
+        return subprocess.run(["screen", "-S", self.name] + list(args), env=self.env,
+                              capture_output=True, text=True, timeout=10).stdout
+
+    def stuff(self, text):
+        self.command("-X", "stuff", text)
+
+    def hardcopy(self):
+        if os.path.exists(self.hardcopy_path):
+            os.remove(self.hardcopy_path)
+        self.command("-X", "hardcopy", self.hardcopy_path)
+        try:
+            with open(self.hardcopy_path, errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def wait_for_text(self, wanted, count=1):
+        return wait_for(self.hardcopy, lambda text: text.count(wanted) >= count,
+                        "waiting for %r" % wanted)
+
+    def title(self):
+        return self.command("-Q", "title")
+
+    def hardstatus(self):
+        return self.command("-Q", "windows", "%h")
+
+    def redrawn(self):
+        """All that screen drew, after it has drawn the window again."""
+        with self.lock:
+            before = len(self.drawn)
+        self.command("-X", "redisplay")
+        wait_for(lambda: len(self.drawn) > before, True, "a redisplay")
+        time.sleep(0.3)
+        with self.lock:
+            return self.drawn
+
+    def close(self):
+        self.command("-X", "quit")
+        end = time.monotonic() + 5
+        while os.waitpid(self.pid, os.WNOHANG) == (0, 0):
+            if time.monotonic() > end:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+                break
+            time.sleep(0.05)
+        os.close(self.fd)
+
+
+@unittest.skipUnless(shutil.which("screen"), "GNU screen is not installed")
+class Screen(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.clients = []
+
+    def tearDown(self):
+        for client in self.clients:
+            client.close()
+        self.directory.cleanup()
+
+    def start(self, **kwargs):
+        directory = tempfile.mkdtemp(dir=self.directory.name)
+        client = ScreenClient(directory, **kwargs)
+        self.clients.append(client)
+        client.wait_for_text(PROMPT)
+        self.title = client.title()
+        self.hardstatus = client.hardstatus()
+        client.stuff(shlex.quote(PROGRAM) + "\n")
+        client.wait_for_text(COLUMNS)
+        return client
+
+    def test_cell_colours_and_the_window_given_back(self):
+        for name, _, key in ENDINGS:
+            with self.subTest(ending=name):
+                s = self.start()
+                self.assertEqual(colours_before(s.redrawn(), COLUMNS), CELL_NORMAL)
+                s.stuff("0\n")
+                s.wait_for_text(TRY_AGAIN)
+                self.assertEqual(colours_before(s.redrawn(), TRY_AGAIN), CELL_ALERT)
+                s.stuff("8\n")
+                s.wait_for_text(MAXIMUM)
+                self.assertEqual(colours_before(s.redrawn(), MAXIMUM), CELL_NORMAL)
+                s.stuff(key)
+                s.wait_for_text(PROMPT, 2)
+                s.stuff("echo done\n")
+                s.wait_for_text("\ndone")
+                drawn = s.redrawn()
+                self.assertEqual(colours_before(drawn, PROMPT), CELL_DEFAULT, drawn[-600:])
+                self.assertEqual(colours_before(drawn, "done"), CELL_DEFAULT)
+                # The window's own title is not the program's to change.
+                self.assertEqual(s.title(), self.title)
+
+    def test_hardstatus_given_back(self):
+        # screen keeps the program's title (OSC 2) as the window's
+        # hardstatus; it has no title stack, and keeps that hardstatus after
+        # the program has asked for its title back (CSI 23 t).
+        s = self.start()
+        self.assertEqual(s.hardstatus(), TITLE)
+        s.stuff("\x04")
+        s.wait_for_text(PROMPT, 2)
+        self.assertEqual(s.hardstatus(), self.hardstatus)
+
+    test_hardstatus_given_back = unittest.expectedFailure(test_hardstatus_given_back)
+
+    def test_answer_kept_when_the_terminal_answers_screens_question(self):
+        # screen passes the background question on to the user's terminal
+        # but answers the device attributes itself at once: the terminal's
+        # late reply comes as typed text, in front of the first answer.
+        s = self.start(answer_background=True)
+        s.stuff("8\n")
+        text = wait_for(s.hardcopy, lambda text: MAXIMUM in text or TRY_AGAIN in text,
+                        "the next question")
+        self.assertNotIn(INVALID, text)
+        self.assertNotIn("]11;", text)
+
+    test_answer_kept_when_the_terminal_answers_screens_question = unittest.expectedFailure(
+        test_answer_kept_when_the_terminal_answers_screens_question)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
