@@ -33,8 +33,12 @@ constexpr std::string_view kCellAlert = "\x1b[0;31;106m";
 constexpr std::string_view kCellRestore = "\x1b[0m";
 
 // Saves the terminal's title on its stack, then sets ours; and takes it back.
+// GNU screen has no title stack: it keeps the title as the window's
+// hardstatus, which was empty before.
 constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a";
 constexpr std::string_view kTitleRestore = "\x1b[23;0t";
+constexpr std::string_view kScreenTitleRestore = "\x1b[23;0t\x1b]2;\a";
+std::string_view titleRestore = kTitleRestore;
 
 enum class Presenter { none, cells, wholeWindow };
 Presenter presenter = Presenter::none;
@@ -96,6 +100,12 @@ bool termNamesATerminal() {
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+// GNU screen, not a tmux inside it.
+bool insideScreen() {
+  const char* session = std::getenv("STY");
+  return session != nullptr && *session != '\0' && std::getenv("TMUX") == nullptr;
+}
+
 bool noColourWanted() {
   const char* noColour = std::getenv("NO_COLOR");
   return noColour != nullptr && *noColour != '\0';
@@ -130,7 +140,7 @@ void giveBack() {
     writeAll(colourRestore());
   }
   if (titled) {
-    writeAll(kTitleRestore);
+    writeAll(titleRestore);
   }
 }
 
@@ -170,6 +180,10 @@ void terminalOpen() {
     return;
   }
   titleAllowed = true;
+  const bool screen = insideScreen();
+  if (screen) {
+    titleRestore = kScreenTitleRestore;
+  }
   for (int signalNumber : kEndingSignals) {
     handle(signalNumber, restoreAndRaise);
   }
@@ -180,7 +194,10 @@ void terminalOpen() {
     return;
   }
   presenter = Presenter::cells;
-  if (inputIsOutputTerminal()) {
+  // GNU screen answers the device attributes itself at once, but passes the
+  // colour questions on to the outer terminal, whose late replies would come
+  // as typed answers: it is not asked.
+  if (!screen && inputIsOutputTerminal()) {
     const TerminalReplies replies = askTerminal();
     if (!replies.foreground.empty() && !replies.background.empty()) {
       presenter = Presenter::wholeWindow;
@@ -264,7 +281,7 @@ void terminalRestore(std::ostream& out) {
     out << colourRestore();
   }
   if (titled) {
-    out << kTitleRestore;
+    out << titleRestore;
   }
   out.flush();
   modeShown = kNoMode;

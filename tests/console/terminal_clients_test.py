@@ -342,20 +342,19 @@ class Screen(unittest.TestCase):
 
     def test_hardstatus_given_back(self):
         # screen keeps the program's title (OSC 2) as the window's
-        # hardstatus; it has no title stack, and keeps that hardstatus after
-        # the program has asked for its title back (CSI 23 t).
+        # hardstatus; it has no title stack (CSI 23 t), so the program
+        # empties it at the end.
         s = self.start()
         self.assertEqual(s.hardstatus(), TITLE)
         s.stuff("\x04")
         s.wait_for_text(PROMPT, 2)
         self.assertEqual(s.hardstatus(), self.hardstatus)
 
-    test_hardstatus_given_back = unittest.expectedFailure(test_hardstatus_given_back)
-
     def test_answer_kept_when_the_terminal_answers_screens_question(self):
-        # screen passes the background question on to the user's terminal
-        # but answers the device attributes itself at once: the terminal's
-        # late reply comes as typed text, in front of the first answer.
+        # screen would pass the background question on to the user's
+        # terminal but answer the device attributes itself at once: the
+        # terminal's late reply would come as typed text, in front of the
+        # first answer.
         s = self.start(answer_background=True)
         s.stuff("8\n")
         text = wait_for(s.hardcopy, lambda text: MAXIMUM in text or TRY_AGAIN in text,
@@ -363,8 +362,6 @@ class Screen(unittest.TestCase):
         self.assertNotIn(INVALID, text)
         self.assertNotIn("]11;", text)
 
-    test_answer_kept_when_the_terminal_answers_screens_question = unittest.expectedFailure(
-        test_answer_kept_when_the_terminal_answers_screens_question)
 
 
 if __name__ == "__main__":
