@@ -12,6 +12,7 @@ import os
 import pty
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,13 +25,20 @@ PROGRAM = None
 COMMAND = re.compile(rb'CreateProcessInternalW app .*cmdline L"[^"]*cmd\.exe /c (color \w+|title [^"]*)"')
 
 
+def trace_contents(trace_file):
+    trace_file.seek(0)
+    return trace_file.read()
+
+
 def commands(trace):
     return [match.decode() for match in COMMAND.findall(trace)]
 
 
 class Console(unittest.TestCase):
     def test_two_rejections_in_a_row_cost_one_color_command(self):
-        trace_read, trace_write = os.pipe()
+        # Wine's trace goes to a file: a pipe could fill up, or be held open
+        # by a wineserver that the run started.
+        trace_file = tempfile.TemporaryFile()
         pid, fd = pty.fork()
         if pid == 0:
             # Enter stays a carriage return, whenever Wine's console takes
@@ -38,9 +46,8 @@ class Console(unittest.TestCase):
             modes = termios.tcgetattr(0)
             modes[0] &= ~termios.ICRNL
             termios.tcsetattr(0, termios.TCSANOW, modes)
-            os.dup2(trace_write, 2)
+            os.dup2(trace_file.fileno(), 2)
             os.execvpe(WINE, [WINE, PROGRAM], dict(os.environ, WINEDEBUG="+process"))
-        os.close(trace_write)
         seen = b""
 
         def read_until(wanted, timeout=60):
@@ -54,7 +61,6 @@ class Console(unittest.TestCase):
                 seen += chunk
             seen = seen[seen.index(wanted) + len(wanted):]
 
-        trace = b""
         try:
             read_until(b"FIT in your screen? ")
             # A rule failure, then a readable answer the rule fails again.
@@ -62,13 +68,18 @@ class Console(unittest.TestCase):
                                    (b"8", b"for this class? ")):
                 os.write(fd, answer + b"\r")
                 read_until(wanted)
-            os.write(fd, b"\x1a\r")  # Ctrl+Z, Enter: the end of console input
-            _, status = os.waitpid(pid, 0)
-            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+            # The last change runs just after the question is written. (Wine's
+            # console drops a typed Ctrl+Z, so the run is ended from outside.)
+            end = time.monotonic() + 60
+            while len(commands(trace_contents(trace_file))) < 4 and time.monotonic() < end:
+                time.sleep(0.2)
+            time.sleep(1)  # no command is to follow
         finally:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
             os.close(fd)
-            with os.fdopen(trace_read, "rb") as trace_file:
-                trace = trace_file.read()
+            trace = trace_contents(trace_file)
+            trace_file.close()
         self.assertEqual(commands(trace),
                          ["title Velmora - by QUORVANE", "color E1", "color b4", "color E1"])
 
