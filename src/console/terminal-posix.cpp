@@ -71,19 +71,6 @@ std::string_view colourRestore() {
   return kCellRestore;
 }
 
-void writeAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 // The window gets back the colours it reported, or its defaults when a
 // reported colour is not there.
 void buildWindowRestore(const TerminalReplies& replies) {
@@ -137,10 +124,10 @@ void handle(int signalNumber, void (*handler)(int)) {
 void giveBack() {
   restoreTerminalMode();
   if (modeShown != kNoMode) {
-    writeAll(colourRestore());
+    writeAllOut(colourRestore());
   }
   if (titled) {
-    writeAll(titleRestore);
+    writeAllOut(titleRestore);
   }
 }
 
@@ -162,15 +149,28 @@ void onStopSignal(int signalNumber) {
   handle(signalNumber, onStopSignal);
   resumeTerminalMode();
   if (modeShown != kNoMode) {
-    writeAll(modeSequence(modeShown));
+    writeAllOut(modeSequence(modeShown));
   }
   if (titled) {
-    writeAll(kTitleSequence);
+    writeAllOut(kTitleSequence);
   }
   errno = savedErrno;
 }
 
 }  // namespace
+
+void writeAllOut(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
 
 void terminalOpen() {
   // A closed pipe on standard output ends the program quietly, even when

@@ -2,7 +2,13 @@
 // in a mode of its own, and the answers typed meanwhile.
 #pragma once
 
+#include <string_view>
+
 #include "console/terminal_replies.h"
+
+// Writes `text` to standard output at once, past the program's buffer, as
+// far as it can: safe in a signal handler.
+void writeAllOut(std::string_view text);
 
 // Standard input and standard output are one terminal.
 bool inputIsOutputTerminal();

@@ -30,19 +30,6 @@ volatile sig_atomic_t asking = 0;
 std::string typedAhead;
 std::size_t typedAheadTaken = 0;
 
-void writeAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 long millisecondsSince(const timespec& start) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -104,7 +91,7 @@ TerminalReplies askTerminal() {
     asking = 0;
     return {};
   }
-  writeAll(kQuery);
+  writeAllOut(kQuery);
   const std::string replies = readReplies();
   asking = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &ownMode);
