@@ -10,7 +10,6 @@
 // The terminal is given back when the run ends, by end of input or by a
 // signal, and shown again when a stopped run continues.
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -103,15 +102,6 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
                                   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-// Lets a handler's own signal through again, so that raising it takes effect
-// at once.
-void unblock(int signalNumber) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -136,7 +126,7 @@ void restoreAndRaise(int signalNumber) {
   const int savedErrno = errno;
   giveBack();
   signal(signalNumber, SIG_DFL);
-  unblock(signalNumber);
+  unblockSignal(signalNumber);
   raise(signalNumber);
   errno = savedErrno;
 }
@@ -158,19 +148,6 @@ void onStopSignal(int signalNumber) {
 }
 
 }  // namespace
-
-void writeAllOut(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 void terminalOpen() {
   // A closed pipe on standard output ends the program quietly, even when
@@ -204,56 +181,6 @@ void terminalOpen() {
       buildWindowRestore(replies);
     }
   }
-}
-
-long terminalRead(char* data, long size) {
-  if (const long count = takeTypedAhead(data, size)) {
-    return count;
-  }
-  for (;;) {
-    const ssize_t count = read(STDIN_FILENO, data, static_cast<size_t>(size));
-    if (count >= 0 || errno != EINTR) {
-      return static_cast<long>(count);
-    }
-  }
-}
-
-bool terminalInputReady() {
-  if (hasTypedAhead()) {
-    return true;
-  }
-  pollfd input = {STDIN_FILENO, POLLIN, 0};
-  int ready;
-  do {
-    ready = poll(&input, 1, 0);
-  } while (ready < 0 && errno == EINTR);
-  // An error of poll's own is left for the read to report.
-  return ready != 0;
-}
-
-bool terminalWrite(const char* data, long size) {
-  while (size > 0) {
-    const ssize_t written = write(STDOUT_FILENO, data, static_cast<size_t>(size));
-    if (written <= 0) {
-      if (written == 0) {
-        errno = EIO;
-        return false;
-      }
-      if (errno == EINTR) {
-        continue;
-      }
-      if (errno == EPIPE) {
-        // SIGPIPE was blocked: a closed pipe still ends the program by it.
-        unblock(SIGPIPE);
-        raise(SIGPIPE);
-        errno = EPIPE;
-      }
-      return false;
-    }
-    data += written;
-    size -= static_cast<long>(written);
-  }
-  return true;
 }
 
 bool terminalShowsWholeWindow() {

@@ -1,10 +1,13 @@
-// Between the two POSIX terminal files: asking the terminal for its colours
+// Between the POSIX terminal files: asking the terminal for its colours
 // in a mode of its own, and the answers typed meanwhile.
 #pragma once
 
 #include <string_view>
 
 #include "console/terminal_replies.h"
+
+// Lets a signal through again, so that raising it takes effect at once.
+void unblockSignal(int signalNumber);
 
 // Writes `text` to standard output at once, past the program's buffer, as
 // far as it can: safe in a signal handler.

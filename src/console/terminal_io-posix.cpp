@@ -1,0 +1,82 @@
+// POSIX standard input and output as descriptors: reads and writes retried
+// when a signal interrupts them, and the answers typed while the terminal
+// was asked handed out first.
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "console/terminal-posix.h"
+#include "console/terminal.h"
+
+void unblockSignal(int signalNumber) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void writeAllOut(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+long terminalRead(char* data, long size) {
+  if (const long count = takeTypedAhead(data, size)) {
+    return count;
+  }
+  for (;;) {
+    const ssize_t count = read(STDIN_FILENO, data, static_cast<size_t>(size));
+    if (count >= 0 || errno != EINTR) {
+      return static_cast<long>(count);
+    }
+  }
+}
+
+bool terminalInputReady() {
+  if (hasTypedAhead()) {
+    return true;
+  }
+  pollfd input = {STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&input, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  // An error of poll's own is left for the read to report.
+  return ready != 0;
+}
+
+bool terminalWrite(const char* data, long size) {
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, static_cast<size_t>(size));
+    if (written <= 0) {
+      if (written == 0) {
+        errno = EIO;
+        return false;
+      }
+      if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EPIPE) {
+        // SIGPIPE was blocked: a closed pipe still ends the program by it.
+        unblockSignal(SIGPIPE);
+        raise(SIGPIPE);
+        errno = EPIPE;
+      }
+      return false;
+    }
+    data += written;
+    size -= static_cast<long>(written);
+  }
+  return true;
+}
