@@ -1,14 +1,19 @@
 // Runs the whole program on arbitrary input bytes, in-process, and checks
 // what is cheap to check of its output. Linked with the recording terminal,
-// whose markers show every colour change.
+// whose markers show every colour change, and whose descriptors are strings.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <istream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "console/standard_streams.h"
+#include "console/terminal_fake.h"
 #include "program.h"
 
 namespace {
@@ -75,10 +80,25 @@ void checkLogicalSizes(std::string_view output) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  std::ostringstream out;
+  // The program's own buffers over fake descriptors. The input's length
+  // picks how many bytes a read returns, whether a read may wait, and
+  // whether the input ends in a read error, so that every buffer boundary
+  // and both ways of ending are met.
+  FakeDescriptors& fake = fakeDescriptors();
+  fake = FakeDescriptors{};
+  fake.input.assign(reinterpret_cast<const char*>(data), size);
+  fake.readChunk = static_cast<long>(size % 13) + 1;
+  fake.inputReady = size % 2 == 0;
+  fake.readError = size % 3 == 0 ? EIO : 0;
+  auto inputBuffer = std::make_unique<StandardInput>();
+  auto outputBuffer = std::make_unique<StandardOutput>();
+  std::istream in(inputBuffer.get());
+  std::ostream out(outputBuffer.get());
   runProgram(in, out);
-  const std::string output = out.str();
+  if (!fake.input.empty()) {
+    fail("run ended before its input", fake.written, fake.written.size());
+  }
+  const std::string& output = fake.written;
 
   // The run reached the end of input and gave the console back.
   constexpr std::string_view kEnding = "\n<restore>";
