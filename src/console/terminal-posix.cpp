@@ -98,9 +98,11 @@ bool noColourWanted() {
   return noColour != nullptr && *noColour != '\0';
 }
 
-// Signals whose default action ends the process, and the stops.
+// Signals whose default action ends the process, a crash's among them, and
+// the stops.
 constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT,
+                                  SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 void handle(int signalNumber, void (*handler)(int)) {

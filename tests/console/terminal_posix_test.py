@@ -8,6 +8,7 @@ usage: terminal_posix_test.py PROGRAM [unittest options]
 
 import os
 import pty
+import resource
 import select
 import signal
 import subprocess
@@ -61,6 +62,7 @@ class Terminal:
         env.update(environment or {})
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core files from crashes
             command = argv or [PROGRAM]
             os.execve(command[0], command, env)
         self.seen = b""
@@ -262,7 +264,10 @@ class Presenters(unittest.TestCase):
 
 ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
                   signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
-                  signal.SIGXCPU, signal.SIGXFSZ]
+                  signal.SIGXCPU, signal.SIGXFSZ,
+                  # A crash, too, leaves the terminal as it was.
+                  signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
+                  signal.SIGTRAP, signal.SIGSYS]
 
 
 class EndingSignals(unittest.TestCase):
