@@ -260,6 +260,100 @@ class Presenters(unittest.TestCase):
         self.assertTrue(text.endswith(b"\r\n" + TITLE_RESTORE), text[-40:])
 
 
+def read_all(fd, timeout=10):
+    """Everything written to a pty's master or a pipe's read end until no
+    writer is left."""
+    seen = b""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:  # a pty's master once the slave is closed
+                break
+            if not chunk:
+                break
+            seen += chunk
+    return seen
+
+
+def xterm_environment():
+    env = dict(os.environ, TERM="xterm")
+    env.pop("NO_COLOR", None)
+    return env
+
+
+class MixedStreams(unittest.TestCase):
+    """Standard input and output not one terminal: a pipe and a terminal,
+    or two terminals. The colours follow standard output; only one terminal
+    on both may be asked for its colours."""
+
+    TYPED = b"0\n8\n"
+
+    def run_program(self, stdin, stdout):
+        process = subprocess.Popen([PROGRAM], stdin=stdin, stdout=stdout,
+                                   env=xterm_environment())
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process
+
+    def check_cell_colours(self, text):
+        self.assertNotIn(QUERY, text)
+        self.assertNotIn(b"\x1b]1", text)
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:120])
+        # Nothing typed is echoed here: the answers come from elsewhere.
+        self.assertIn(COLUMNS + CELL_ALERT + b"\a\t NUMBER OF COLUMNS must be a POSITIVE number. "
+                      + TRY_AGAIN + CELL_NORMAL + b"\r\n\r\n" + MAXIMUM, text)
+        self.assertTrue(text.endswith(b"\r\n" + CELL_RESTORE + TITLE_RESTORE), text[-80:])
+
+    def test_output_a_terminal_input_a_pipe_gets_cell_colours(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        read_end, write_end = os.pipe()
+        process = self.run_program(read_end, slave)
+        os.close(slave)
+        os.close(read_end)
+        os.write(write_end, self.TYPED)
+        os.close(write_end)
+        text = read_all(master)
+        self.assertEqual(process.wait(timeout=10), 0)
+        self.check_cell_colours(text)
+
+    def test_input_a_terminal_output_a_pipe_gets_no_sequence(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        read_end, write_end = os.pipe()
+        start = time.monotonic()
+        process = self.run_program(slave, write_end)
+        os.close(slave)
+        os.close(write_end)
+        os.write(master, self.TYPED + b"\x04")
+        text = read_all(read_end)
+        os.close(read_end)
+        self.assertEqual(process.wait(timeout=10), 0)
+        # Nothing asked, so nothing waited for.
+        self.assertLess(time.monotonic() - start, 1)
+        self.assertIn(b"POSITIVE", text)
+        self.assertIn(MAXIMUM, text)
+        self.assertNotIn(b"\x1b", text)
+        # The terminal on standard input was left as it was.
+        self.assertEqual(termios.tcgetattr(master)[3] & (termios.ECHO | termios.ICANON),
+                         termios.ECHO | termios.ICANON)
+
+    def test_input_and_output_two_terminals_get_cell_colours_unasked(self):
+        in_master, in_slave = os.openpty()
+        out_master, out_slave = os.openpty()
+        self.addCleanup(os.close, in_master)
+        self.addCleanup(os.close, out_master)
+        process = self.run_program(in_slave, out_slave)
+        os.close(in_slave)
+        os.close(out_slave)
+        os.write(in_master, self.TYPED + b"\x04")
+        text = read_all(out_master)
+        self.assertEqual(process.wait(timeout=10), 0)
+        self.check_cell_colours(text)
+
+
 ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
                   signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
                   signal.SIGXCPU, signal.SIGXFSZ]
@@ -361,6 +455,30 @@ class JobControl(unittest.TestCase):
                 t.read_until(next_question)
             t.type(b"\x04")
             self.assertTrue(t.read_until(b"[done 0]").endswith(b"[done 0]"))
+        finally:
+            t.kill()
+
+
+    def test_every_stop_signal_each_time_in_the_same_mode(self):
+        # Three stops in a row without a change of mode between them, one by
+        # each stop signal: each one gives the terminal back and each
+        # continue shows the mode and the title again.
+        t = Terminal("attributes", argv=[sys.executable, "-c", SHELL, PROGRAM])
+        try:
+            t.read_until(COLUMNS)
+            for stop, number in enumerate((signal.SIGTTIN, signal.SIGTSTP, signal.SIGTTOU), 1):
+                os.killpg(os.tcgetpgrp(t.fd), number)
+                text = t.read_until(b"[stopped %d by %d]" % (stop, number))
+                self.assertIn(CELL_RESTORE + TITLE_RESTORE + b"[stopped", text)
+                t.type(b"fg\n")
+                self.assertTrue(t.read_until(CELL_NORMAL + TITLE).endswith(
+                    b"fg\r\n" + CELL_NORMAL + TITLE))
+            # Still asking the same question, and still answering it.
+            t.type(b"0\n")
+            self.assertIn(CELL_ALERT, t.read_until(TRY_AGAIN))
+            t.type(b"\x04")
+            text = t.read_until(b"[done 0]")
+            self.assertIn(CELL_RESTORE + TITLE_RESTORE + b"[done 0]", text)
         finally:
             t.kill()
 
