@@ -56,6 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SignedExponentWithoutDigits", "1e+x", false, 0, "x"},
         Case{"PlusAlone", "+", false, 0, ""}, Case{"MinusAlone", "-", false, 0, ""},
         Case{"PointAlone", ".", false, 0, ""}, Case{"TwoSigns", "+-3", false, 0, "-3"},
+        // A sign belongs to the digits right after it.
+        Case{"MinusThenSpace", "- 5\n", false, 0, " 5\n"},
+        Case{"PlusThenSpace", "+ 5", false, 0, " 5"}, Case{"MinusThenTab", "-\t5", false, 0, "\t5"},
+        Case{"MinusThenLineEnd", "-\n5", false, 0, "\n5"},
+        Case{"ExponentSignThenSpace", "1e- 5", false, 0, " 5"},
         Case{"Letters", "abc", false, 0, "abc"},
         Case{"InfinityIsNotANumber", "inf", false, 0, "inf"},
         Case{"NanIsNotANumber", "nan", false, 0, "nan"},
