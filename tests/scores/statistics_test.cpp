@@ -75,7 +75,7 @@ TEST(PrintStatisticsHuge, AverageStaysFinite) {
 
 // Scores so large that their plain sum overflows, unlike one another, as
 // loadScores leaves them: the sentinel in the slot after the last score, and
-// older scores in the slots past it. Each mean here is exact.
+// older scores in the slots past it. Each sum overflows; each mean is exact.
 struct HugeCase {
   const char* name;
   std::vector<double> slots;
@@ -108,15 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
                  8,
                  kHuge / 16 * 7},
         HugeCase{"TinyScoresVanish", {kHuge, kHuge, 1, 1}, 4, kHuge / 2},
-        HugeCase{"HugeNegativeSentinelAfter", {kHuge, kHuge / 2, -kLargest}, 2, kHuge / 4 * 3},
+        HugeCase{"HugeNegativeSentinelAfter",
+                 {kHuge, kHuge, kHuge / 2, kHuge / 2, -kLargest},
+                 4,
+                 kHuge / 4 * 3},
         HugeCase{"LargerScoresPastTheSize",
-                 {kHuge, kHuge / 2, kLargest, kLargest, kLargest},
-                 2,
+                 {kHuge, kHuge, kHuge / 2, kHuge / 2, kLargest, kLargest},
+                 4,
                  kHuge / 4 * 3},
         HugeCase{"HugeSentinelThenOlderScores",
                  {kHuge, kHuge, kHuge, kHuge / 2, -kLargest, kLargest},
                  4,
-                 kHuge / 8 * 7}),
+                 kHuge / 8 * 7},
+        // Rounding of the scaled sum would put this mean a unit above the
+        // scores themselves.
+        HugeCase{"NeverAboveTheHighest", std::vector<double>(6, 1.7e308), 6, 1.7e308}),
     [](const testing::TestParamInfo<HugeCase>& info) { return info.param.name; });
 
 TEST(PrintStatisticsState, LeavesTwoDecimalsInForce) {
