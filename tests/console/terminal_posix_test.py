@@ -46,6 +46,7 @@ SEPARATOR = b"\t\t ************************ \n"
 ANSWERS = {
     "colours": REPORTED + ATTRIBUTES,  # a terminal that knows its colours
     "attributes": ATTRIBUTES,          # one that answers only what every VT100 does
+    "foreground": REPORTED[:REPORTED.index(b"\x1b]11")] + ATTRIBUTES,  # one colour of two
     "nothing": b"",                    # one that answers nothing: the program waits 1 s
 }
 
@@ -169,7 +170,7 @@ class Presenters(unittest.TestCase):
         return terminal
 
     def test_cell_colours_where_the_terminal_reports_none(self):
-        for answers in ("attributes", "nothing"):
+        for answers in ("attributes", "nothing", "foreground"):
             with self.subTest(answers=answers):
                 t = self.start(answers)
                 text = t.read_until(COLUMNS)
@@ -249,6 +250,11 @@ class Presenters(unittest.TestCase):
                 self.assertNotIn(b"\x1b", t.seen + text)
                 status = t.wait()
                 self.assertEqual(os.WEXITSTATUS(status), 0)
+
+    def test_empty_no_color_is_not_set(self):
+        t = self.start(environment={"NO_COLOR": ""})
+        text = t.read_until(COLUMNS)
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:80])
 
     def test_no_color_keeps_the_title_only(self):
         t = self.start(environment={"NO_COLOR": "1"})
@@ -588,6 +594,10 @@ class Pipes(unittest.TestCase):
 
     def test_closed_pipe_ends_it_even_when_the_signal_was_ignored(self):
         self.run_into_closed_pipe(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+
+    def test_closed_pipe_ends_it_even_when_the_signal_was_blocked(self):
+        self.run_into_closed_pipe(
+            lambda: signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGPIPE}))
 
 
 if __name__ == "__main__":
