@@ -53,8 +53,9 @@ ANSWERS = {
 
 class Terminal:
     """The program on a pseudo-terminal, driven as a user and a terminal
-    would: `answers` says what the terminal replies to its questions, and
-    `typed_first` is typed before the replies."""
+    would: `answers` says what the terminal replies to its questions (None:
+    nothing yet, the test answers), and `typed_first` is typed before the
+    replies."""
 
     def __init__(self, answers="attributes", environment=None, typed_first=b"", argv=None):
         env = dict(os.environ, TERM="xterm")
@@ -67,7 +68,8 @@ class Terminal:
         self.seen = b""
         if env.get("TERM") not in (None, "", "dumb") and not env.get("NO_COLOR"):
             self.read_until(QUERY)
-            self.type(typed_first + ANSWERS[answers])
+            if answers is not None:
+                self.type(typed_first + ANSWERS[answers])
 
     def read_until(self, wanted, timeout=10):
         end = time.monotonic() + timeout
@@ -485,6 +487,30 @@ class JobControl(unittest.TestCase):
             t.type(b"\x04")
             text = t.read_until(b"[done 0]")
             self.assertIn(CELL_RESTORE + TITLE_RESTORE + b"[done 0]", text)
+        finally:
+            t.kill()
+
+
+    def test_stopped_while_asking_then_asking_again(self):
+        t = Terminal(None, argv=[sys.executable, "-c", SHELL, PROGRAM])
+        try:
+            echo_and_lines = termios.ECHO | termios.ICANON
+            self.assertEqual(t.local_modes() & echo_and_lines, 0)
+            t.type(b"\x1a")
+            t.read_until(b"[stopped 1 by %d]" % signal.SIGTSTP)
+            # The shell has the terminal in its own mode while the job is stopped.
+            self.assertEqual(t.local_modes() & echo_and_lines, echo_and_lines)
+            t.type(b"fg\n")
+            # Continued, the program goes on waiting for the replies, in its
+            # asking mode, and takes them when they come.
+            end = time.monotonic() + 1
+            while t.local_modes() & termios.ECHO and time.monotonic() < end:
+                time.sleep(0.005)
+            self.assertEqual(t.local_modes() & echo_and_lines, 0)
+            t.type(ANSWERS["colours"])
+            text = t.read_until(COLUMNS + WINDOW_NORMAL)
+            self.assertNotIn(CELL_NORMAL, text)
+            self.assertEqual(t.local_modes() & echo_and_lines, echo_and_lines)
         finally:
             t.kill()
 
