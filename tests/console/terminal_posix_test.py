@@ -213,6 +213,14 @@ class Presenters(unittest.TestCase):
         self.assertIn(COLUMNS + b"\r\n\r\n" + MAXIMUM, text.replace(WINDOW_NORMAL, b""))
         self.assertNotIn(TRY_AGAIN, text)
 
+    def test_a_slow_terminal_is_waited_for(self):
+        # Replies well within the second the program waits for them.
+        t = self.start(None)
+        time.sleep(0.4)
+        t.type(ANSWERS["colours"])
+        text = t.read_until(COLUMNS + WINDOW_NORMAL)
+        self.assertTrue(text.startswith(TITLE + BANNER_START), text[:120])
+
     def test_the_terminal_gets_its_own_mode_back_after_the_questions(self):
         for answers in ("colours", "nothing"):
             with self.subTest(answers=answers):
