@@ -54,6 +54,14 @@ TEST_F(WholeWindow, TheEndShowsTheModeInForceThenRestores) {
   EXPECT_EQ(out.str(), "<alert><restore>");
 }
 
+TEST_F(WholeWindow, NothingShownAfterTheEnd) {
+  useAlertColours(out);
+  restoreConsole(out);
+  out.str("");
+  showColoursBeforeWait(out);
+  EXPECT_EQ(out.str(), "");
+}
+
 TEST(CellColours, ChangesShowAtOnce) {
   std::ostringstream out;
   restoreConsole(out);

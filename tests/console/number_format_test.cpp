@@ -16,6 +16,7 @@ struct Format {
   std::ios::fmtflags mask;
   int precision;
   int width;
+  char fill = ' ';
 };
 
 const std::vector<double> kValues = {0,
@@ -78,6 +79,7 @@ TEST_P(WriteNumber, WritesWhatTheStreamWrites) {
     for (std::ostringstream* out : {&ours, &theirs}) {
       out->setf(format.flags, format.mask);
       out->precision(format.precision);
+      out->fill(format.fill);
     }
     ours.width(format.width);
     writeNumber(ours, value);
@@ -104,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         Format{"LeftAdjusted", std::ios::fixed | std::ios::left,
                std::ios::floatfield | std::ios::adjustfield, 1, 12},
         Format{"Scientific", std::ios::scientific, std::ios::floatfield, 3, 0},
-        Format{"WideField", std::ios::fixed, std::ios::floatfield, 3, 100}),
+        Format{"WideField", std::ios::fixed, std::ios::floatfield, 3, 100},
+        Format{"StarFill", std::ios::fixed, std::ios::floatfield, 2, 12, '*'}),
     [](const testing::TestParamInfo<Format>& info) { return info.param.name; });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -55,6 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SignedExponentWithoutDigits", "1e+x", false, 0, "x"},
         Case{"PlusAlone", "+", false, 0, ""}, Case{"MinusAlone", "-", false, 0, ""},
         Case{"PointAlone", ".", false, 0, ""}, Case{"TwoSigns", "+-3", false, 0, "-3"},
+        // A sign belongs to the digits right after it.
+        Case{"MinusThenSpace", "- 5\n", false, 0, " 5\n"},
+        Case{"PlusThenSpace", "+ 5", false, 0, " 5"}, Case{"MinusThenTab", "-\t5", false, 0, "\t5"},
+        Case{"MinusThenLineEnd", "-\n5", false, 0, "\n5"},
+        Case{"ExponentSignThenSpace", "1e- 5", false, 0, " 5"},
         Case{"Letters", "abc", false, 0, "abc"},
         Case{"InfinityIsNotANumber", "inf", false, 0, "inf"},
         Case{"NanIsNotANumber", "nan", false, 0, "nan"},
@@ -125,6 +131,85 @@ TEST(ExtractNumberRounding, AgreesWithStrtod) {
     ASSERT_EQ(got.value, std::strtod(text.c_str(), nullptr)) << text;
   }
 }
+
+// k * 2^-n written out exactly: the digits of k * 5^n, with the point n places
+// from their end.
+std::string exactBinaryFraction(int k, int n) {
+  std::string digits = std::to_string(k);
+  for (int i = 0; i < n; ++i) {
+    int carry = 0;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+      const int product = (*d - '0') * 5 + carry;
+      *d = static_cast<char>('0' + product % 10);
+      carry = product / 10;
+    }
+    if (carry != 0) {
+      digits.insert(digits.begin(), static_cast<char>('0' + carry));
+    }
+  }
+  return digits;
+}
+
+struct Midpoint {
+  const char* name;
+  std::string text;
+  double value;
+};
+
+class ExtractNumberMidpoint : public testing::TestWithParam<Midpoint> {};
+
+// Halfway between two doubles, or a hair either side of it, with every digit
+// of the tie written out: up to hundreds of significant digits, and more than
+// are kept once the tail is added. Only the digits past the kept ones that
+// are nonzero may tip the rounding.
+TEST_P(ExtractNumberMidpoint, RoundsAsStrtodOnTheWholeText) {
+  const Midpoint& c = GetParam();
+  std::istringstream in(c.text);
+  std::ostringstream out;
+  const Extraction got = extractNumber(in, out);
+  ASSERT_TRUE(got.ok);
+  EXPECT_EQ(got.value, std::strtod(c.text.c_str(), nullptr));
+  EXPECT_EQ(got.value, c.value);
+  EXPECT_EQ(std::signbit(got.value), std::signbit(c.value));
+}
+
+const double kTiny = std::numeric_limits<double>::denorm_min();
+// 2^-1075, halfway between 0 and the smallest subnormal: 752 digits.
+const std::string kBelowTiny = exactBinaryFraction(1, 1075) + "e-1075";
+// 3 * 2^-1075, halfway between the smallest subnormal and twice it.
+const std::string kAboveTiny = exactBinaryFraction(3, 1075) + "e-1075";
+// 3 * 2^-1075 less one unit in its last digit, then nines past the kept digits.
+const std::string kJustBelowAboveTiny = [] {
+  std::string digits = exactBinaryFraction(3, 1075);
+  digits.back() = static_cast<char>(digits.back() - 1);
+  return digits + std::string(200, '9') + "e-1275";
+}();
+const std::string kTieOf2To53 = "9007199254740993";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ties, ExtractNumberMidpoint,
+    testing::Values(
+        Midpoint{"TieToEvenZero", kBelowTiny, 0},
+        Midpoint{"NegativeTieToEvenZero", "-" + kBelowTiny, -0.0},
+        Midpoint{"TieToEvenUp", kAboveTiny, 2 * kTiny},
+        Midpoint{"NegativeTieToEvenUp", "-" + kAboveTiny, -2 * kTiny},
+        Midpoint{"TieWithZerosPastTheKept",
+                 "0." + exactBinaryFraction(1, 1075) + std::string(300, '0') + "e-323", 0},
+        Midpoint{"JustAboveTieByALateDigit",
+                 "0." + exactBinaryFraction(1, 1075) + std::string(300, '0') + "1e-323", kTiny},
+        Midpoint{"JustBelowTieByLateNines", kJustBelowAboveTiny, kTiny},
+        Midpoint{"WholeDigitsPastTheKeptTie", kTieOf2To53 + std::string(900, '0') + "e-900",
+                 9007199254740992.0},
+        Midpoint{"WholeDigitsPastTheKeptAboveTie", kTieOf2To53 + std::string(900, '0') + "1e-901",
+                 9007199254740994.0},
+        Midpoint{"WholeDigitsPastTheKeptBelowTie",
+                 "9007199254740992" + std::string(900, '9') + "e-900", 9007199254740992.0},
+        Midpoint{"FractionDigitsPastTheKeptBelowTie", "9007199254740992." + std::string(900, '9'),
+                 9007199254740992.0},
+        Midpoint{"LeadingZerosNotKept",
+                 "0." + std::string(1000, '0') + kTieOf2To53 + std::string(790, '0') + "1e1016",
+                 9007199254740994.0}),
+    [](const testing::TestParamInfo<Midpoint>& info) { return info.param.name; });
 
 TEST(ExtractNumberLong, HugeExponentSaturates) {
   std::ostringstream out;

@@ -61,6 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ColumnsBeyond32Bits", kColumns, "3e9\n3\n",
              kRejected + "NUMBER OF COLUMNS must be a WHOLE number. Try again: <normal>", 3},
         Case{"ColumnsLargest32Bit", kColumns, "2147483647\n", "", 2147483647},
+        Case{"ColumnsJustBeyond32Bits", kColumns, "2147483648\n3\n",
+             kRejected + "NUMBER OF COLUMNS must be a WHOLE number. Try again: <normal>", 3},
+        // The lowest 32-bit value is still whole; one below it is not.
+        Case{"ColumnsLowest32Bit", kColumns, "-2147483648\n3\n",
+             kRejected + "NUMBER OF COLUMNS must be a POSITIVE number. Try again: <normal>", 3},
+        Case{"ColumnsBelowLowest32Bit", kColumns, "-2147483649\n3\n",
+             kRejected + "NUMBER OF COLUMNS must be a WHOLE POSITIVE number. Try again: <normal>",
+             3},
         Case{"ColumnsMinusZero", kColumns, "-0\n3\n",
              kRejected + "NUMBER OF COLUMNS must be a POSITIVE number. Try again: <normal>", 3},
         Case{"ColumnsUnreadableThenZero", kColumns, "x\n0\n3\n",
@@ -98,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
             2},
         Case{"PerLineFractionInRange", kPerLineOf8, "2.5\n2\n",
              kRejected + "ELEMENTS PER LINE must be a WHOLE number. Try again: <normal>", 2},
+        Case{"PerLineLowest32Bit", kPerLineOf8, "-2147483648\n2\n",
+             kRejected + "ELEMENTS PER LINE must be a MORE than 1. Try again: <normal>", 2},
+        Case{
+            "PerLineBelowLowest32Bit", kPerLineOf8, "-2147483649\n2\n",
+            kRejected + "ELEMENTS PER LINE must be a WHOLE number MORE than 1. Try again: <normal>",
+            2},
         Case{
             "PerLineBeyond32Bits", kPerLineOf8, "-3e9\n2\n",
             kRejected + "ELEMENTS PER LINE must be a WHOLE number MORE than 1. Try again: <normal>",

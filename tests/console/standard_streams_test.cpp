@@ -54,6 +54,23 @@ TEST_F(StandardStreams, FullBufferIsWrittenAndFillingGoesOn) {
   EXPECT_EQ(fake.written, text + "ab");
 }
 
+TEST_F(StandardStreams, ExactlyFullBufferWaitsThenMakesRoom) {
+  const std::string text(kStandardBufferSize - 1, 'y');
+  out << text << "a";  // fills the buffer to its last byte
+  EXPECT_TRUE(fake.writes.empty());
+  out.put('b');  // one byte more: the full buffer goes first
+  EXPECT_EQ(fake.writes, std::vector<long>{kStandardBufferSize});
+  out.flush();
+  EXPECT_EQ(fake.written, text + "ab");
+}
+
+TEST_F(StandardStreams, TextOfTheBufferSizeGoesStraightOut) {
+  const std::string text(kStandardBufferSize, 'x');
+  out << "head" << text;
+  EXPECT_EQ(fake.writes, (std::vector<long>{4, kStandardBufferSize}));
+  EXPECT_EQ(fake.written, "head" + text);
+}
+
 TEST_F(StandardStreams, FailedWriteIsKeptAndNothingMoreIsTried) {
   fake.writeError = ENOSPC;
   out << "lost";
@@ -100,6 +117,15 @@ TEST_F(StandardStreams, FailedReadEndsTheInputAndIsKept) {
   EXPECT_EQ(reportStreamErrors(*inputBuffer, *outputBuffer), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "velmora: cannot read standard input: Is a directory\n");
+}
+
+TEST_F(StandardStreams, FailedReadOfTheLowestErrorNumberIsReported) {
+  fake.readError = EPERM;
+  in.get();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(reportStreamErrors(*inputBuffer, *outputBuffer), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "velmora: cannot read standard input: Operation not permitted\n");
 }
 
 TEST_F(StandardStreams, WriteFailureWinsOverReadFailure) {

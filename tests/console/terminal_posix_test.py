@@ -47,14 +47,16 @@ SEPARATOR = b"\t\t ************************ \n"
 ANSWERS = {
     "colours": REPORTED + ATTRIBUTES,  # a terminal that knows its colours
     "attributes": ATTRIBUTES,          # one that answers only what every VT100 does
+    "foreground": REPORTED[:REPORTED.index(b"\x1b]11")] + ATTRIBUTES,  # one colour of two
     "nothing": b"",                    # one that answers nothing: the program waits 1 s
 }
 
 
 class Terminal:
     """The program on a pseudo-terminal, driven as a user and a terminal
-    would: `answers` says what the terminal replies to its questions, and
-    `typed_first` is typed before the replies."""
+    would: `answers` says what the terminal replies to its questions (None:
+    nothing yet, the test answers), and `typed_first` is typed before the
+    replies."""
 
     def __init__(self, answers="attributes", environment=None, typed_first=b"", argv=None):
         env = dict(os.environ, TERM="xterm")
@@ -68,7 +70,8 @@ class Terminal:
         self.seen = b""
         if env.get("TERM") not in (None, "", "dumb") and not env.get("NO_COLOR"):
             self.read_until(QUERY)
-            self.type(typed_first + ANSWERS[answers])
+            if answers is not None:
+                self.type(typed_first + ANSWERS[answers])
 
     def read_until(self, wanted, timeout=10):
         end = time.monotonic() + timeout
@@ -171,7 +174,7 @@ class Presenters(unittest.TestCase):
         return terminal
 
     def test_cell_colours_where_the_terminal_reports_none(self):
-        for answers in ("attributes", "nothing"):
+        for answers in ("attributes", "nothing", "foreground"):
             with self.subTest(answers=answers):
                 t = self.start(answers)
                 text = t.read_until(COLUMNS)
@@ -211,6 +214,14 @@ class Presenters(unittest.TestCase):
         text = t.read_until(LOADING)
         self.assertIn(COLUMNS + b"\r\n\r\n" + MAXIMUM, text.replace(WINDOW_NORMAL, b""))
         self.assertNotIn(TRY_AGAIN, text)
+
+    def test_a_slow_terminal_is_waited_for(self):
+        # Replies well within the second the program waits for them.
+        t = self.start(None)
+        time.sleep(0.4)
+        t.type(ANSWERS["colours"])
+        text = t.read_until(COLUMNS + WINDOW_NORMAL)
+        self.assertTrue(text.startswith(TITLE + BANNER_START), text[:120])
 
     def test_the_terminal_gets_its_own_mode_back_after_the_questions(self):
         for answers in ("colours", "nothing"):
@@ -252,6 +263,11 @@ class Presenters(unittest.TestCase):
                 status = t.wait()
                 self.assertEqual(os.WEXITSTATUS(status), 0)
 
+    def test_empty_no_color_is_not_set(self):
+        t = self.start(environment={"NO_COLOR": ""})
+        text = t.read_until(COLUMNS)
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:80])
+
     def test_no_color_keeps_the_title_only(self):
         t = self.start(environment={"NO_COLOR": "1"})
         text = t.read_until(COLUMNS)
@@ -260,6 +276,100 @@ class Presenters(unittest.TestCase):
         text = t.read_rest()
         self.assertNotIn(b"\x1b[0;", text)
         self.assertTrue(text.endswith(b"\r\n" + TITLE_RESTORE), text[-40:])
+
+
+def read_all(fd, timeout=10):
+    """Everything written to a pty's master or a pipe's read end until no
+    writer is left."""
+    seen = b""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:  # a pty's master once the slave is closed
+                break
+            if not chunk:
+                break
+            seen += chunk
+    return seen
+
+
+def xterm_environment():
+    env = dict(os.environ, TERM="xterm")
+    env.pop("NO_COLOR", None)
+    return env
+
+
+class MixedStreams(unittest.TestCase):
+    """Standard input and output not one terminal: a pipe and a terminal,
+    or two terminals. The colours follow standard output; only one terminal
+    on both may be asked for its colours."""
+
+    TYPED = b"0\n8\n"
+
+    def run_program(self, stdin, stdout):
+        process = subprocess.Popen([PROGRAM], stdin=stdin, stdout=stdout,
+                                   env=xterm_environment())
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process
+
+    def check_cell_colours(self, text):
+        self.assertNotIn(QUERY, text)
+        self.assertNotIn(b"\x1b]1", text)
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:120])
+        # Nothing typed is echoed here: the answers come from elsewhere.
+        self.assertIn(COLUMNS + CELL_ALERT + b"\a\t NUMBER OF COLUMNS must be a POSITIVE number. "
+                      + TRY_AGAIN + CELL_NORMAL + b"\r\n\r\n" + MAXIMUM, text)
+        self.assertTrue(text.endswith(b"\r\n" + CELL_RESTORE + TITLE_RESTORE), text[-80:])
+
+    def test_output_a_terminal_input_a_pipe_gets_cell_colours(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        read_end, write_end = os.pipe()
+        process = self.run_program(read_end, slave)
+        os.close(slave)
+        os.close(read_end)
+        os.write(write_end, self.TYPED)
+        os.close(write_end)
+        text = read_all(master)
+        self.assertEqual(process.wait(timeout=10), 0)
+        self.check_cell_colours(text)
+
+    def test_input_a_terminal_output_a_pipe_gets_no_sequence(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        read_end, write_end = os.pipe()
+        start = time.monotonic()
+        process = self.run_program(slave, write_end)
+        os.close(slave)
+        os.close(write_end)
+        os.write(master, self.TYPED + b"\x04")
+        text = read_all(read_end)
+        os.close(read_end)
+        self.assertEqual(process.wait(timeout=10), 0)
+        # Nothing asked, so nothing waited for.
+        self.assertLess(time.monotonic() - start, 1)
+        self.assertIn(b"POSITIVE", text)
+        self.assertIn(MAXIMUM, text)
+        self.assertNotIn(b"\x1b", text)
+        # The terminal on standard input was left as it was.
+        self.assertEqual(termios.tcgetattr(master)[3] & (termios.ECHO | termios.ICANON),
+                         termios.ECHO | termios.ICANON)
+
+    def test_input_and_output_two_terminals_get_cell_colours_unasked(self):
+        in_master, in_slave = os.openpty()
+        out_master, out_slave = os.openpty()
+        self.addCleanup(os.close, in_master)
+        self.addCleanup(os.close, out_master)
+        process = self.run_program(in_slave, out_slave)
+        os.close(in_slave)
+        os.close(out_slave)
+        os.write(in_master, self.TYPED + b"\x04")
+        text = read_all(out_master)
+        self.assertEqual(process.wait(timeout=10), 0)
+        self.check_cell_colours(text)
 
 
 ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
@@ -370,6 +480,54 @@ class JobControl(unittest.TestCase):
             t.kill()
 
 
+    def test_every_stop_signal_each_time_in_the_same_mode(self):
+        # Three stops in a row without a change of mode between them, one by
+        # each stop signal: each one gives the terminal back and each
+        # continue shows the mode and the title again.
+        t = Terminal("attributes", argv=[sys.executable, "-c", SHELL, PROGRAM])
+        try:
+            t.read_until(COLUMNS)
+            for stop, number in enumerate((signal.SIGTTIN, signal.SIGTSTP, signal.SIGTTOU), 1):
+                os.killpg(os.tcgetpgrp(t.fd), number)
+                text = t.read_until(b"[stopped %d by %d]" % (stop, number))
+                self.assertIn(CELL_RESTORE + TITLE_RESTORE + b"[stopped", text)
+                t.type(b"fg\n")
+                self.assertTrue(t.read_until(CELL_NORMAL + TITLE).endswith(
+                    b"fg\r\n" + CELL_NORMAL + TITLE))
+            # Still asking the same question, and still answering it.
+            t.type(b"0\n")
+            self.assertIn(CELL_ALERT, t.read_until(TRY_AGAIN))
+            t.type(b"\x04")
+            text = t.read_until(b"[done 0]")
+            self.assertIn(CELL_RESTORE + TITLE_RESTORE + b"[done 0]", text)
+        finally:
+            t.kill()
+
+
+    def test_stopped_while_asking_then_asking_again(self):
+        t = Terminal(None, argv=[sys.executable, "-c", SHELL, PROGRAM])
+        try:
+            echo_and_lines = termios.ECHO | termios.ICANON
+            self.assertEqual(t.local_modes() & echo_and_lines, 0)
+            t.type(b"\x1a")
+            t.read_until(b"[stopped 1 by %d]" % signal.SIGTSTP)
+            # The shell has the terminal in its own mode while the job is stopped.
+            self.assertEqual(t.local_modes() & echo_and_lines, echo_and_lines)
+            t.type(b"fg\n")
+            # Continued, the program goes on waiting for the replies, in its
+            # asking mode, and takes them when they come.
+            end = time.monotonic() + 1
+            while t.local_modes() & termios.ECHO and time.monotonic() < end:
+                time.sleep(0.005)
+            self.assertEqual(t.local_modes() & echo_and_lines, 0)
+            t.type(ANSWERS["colours"])
+            text = t.read_until(COLUMNS + WINDOW_NORMAL)
+            self.assertNotIn(CELL_NORMAL, text)
+            self.assertEqual(t.local_modes() & echo_and_lines, echo_and_lines)
+        finally:
+            t.kill()
+
+
 def peak_memory_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -475,6 +633,10 @@ class Pipes(unittest.TestCase):
 
     def test_closed_pipe_ends_it_even_when_the_signal_was_ignored(self):
         self.run_into_closed_pipe(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+
+    def test_closed_pipe_ends_it_even_when_the_signal_was_blocked(self):
+        self.run_into_closed_pipe(
+            lambda: signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGPIPE}))
 
 
 if __name__ == "__main__":

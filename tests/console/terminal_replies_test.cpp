@@ -49,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ColourWithSpaceRefused", "\x1b]11;a b\a", "", "", false, ""},
         Case{"OverLongColourRefused", "\x1b]11;" + std::string(65, 'a') + "\a", "", "", false, ""},
         Case{"OtherSequencesAreTyped", "\x1b[A\x1b]12;x\a", "", "", false, "\x1b[A\x1b]12;x\a"},
+        // Intensities between 0 and 1 are colours as well.
+        Case{"FractionalIntensities", "\x1b]10;rgbi:0.5/0.25/1.0\a\x1b]11;rgbi:1/1/0.75\a",
+             "rgbi:0.5/0.25/1.0", "rgbi:1/1/0.75", false, ""},
+        // An Escape key pressed right before the reply.
+        Case{"EscapeTypedJustBeforeAttributes", "\x1b" + kAttributes, "", "", true, "\x1b"},
         Case{"NotAttributesWithoutQuestionMark", "\x1b[62c", "", "", false, "\x1b[62c"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 

@@ -73,6 +73,58 @@ TEST(PrintStatisticsHuge, AverageStaysFinite) {
   EXPECT_NE(out.str().find("average score is: " + expected.str()), std::string::npos);
 }
 
+// Scores so large that their plain sum overflows, unlike one another, as
+// loadScores leaves them: the sentinel in the slot after the last score, and
+// older scores in the slots past it. Each sum overflows; each mean is exact.
+struct HugeCase {
+  const char* name;
+  std::vector<double> slots;
+  int size;
+  double average;
+};
+
+class PrintStatisticsHugeMixed : public testing::TestWithParam<HugeCase> {};
+
+TEST_P(PrintStatisticsHugeMixed, AverageOfTheLogicalSizeOnly) {
+  const HugeCase& c = GetParam();
+  std::ostringstream out;
+  printStatistics(arrayOf(c.slots), c.size, out);
+  std::ostringstream average;
+  average << std::fixed << std::setprecision(2) << c.average;
+  const std::string text = out.str();
+  const std::string averageLine = "\t*** The average score is: ";
+  EXPECT_EQ(text.substr(text.rfind(averageLine) + averageLine.size()), average.str());
+}
+
+const double kHuge = std::ldexp(1.0, 1023);
+const double kLargest = std::numeric_limits<double>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Means, PrintStatisticsHugeMixed,
+    testing::Values(
+        HugeCase{"ThreeAndAQuarter", {kHuge, kHuge, kHuge, kHuge / 4}, 4, kHuge / 16 * 13},
+        HugeCase{"SmallScoresAmongHuge",
+                 {kHuge, kHuge, kHuge, 0, 0, 0, 0, kHuge / 2},
+                 8,
+                 kHuge / 16 * 7},
+        HugeCase{"TinyScoresVanish", {kHuge, kHuge, 1, 1}, 4, kHuge / 2},
+        HugeCase{"HugeNegativeSentinelAfter",
+                 {kHuge, kHuge, kHuge / 2, kHuge / 2, -kLargest},
+                 4,
+                 kHuge / 4 * 3},
+        HugeCase{"LargerScoresPastTheSize",
+                 {kHuge, kHuge, kHuge / 2, kHuge / 2, kLargest, kLargest},
+                 4,
+                 kHuge / 4 * 3},
+        HugeCase{"HugeSentinelThenOlderScores",
+                 {kHuge, kHuge, kHuge, kHuge / 2, -kLargest, kLargest},
+                 4,
+                 kHuge / 8 * 7},
+        // Rounding of the scaled sum would put this mean a unit above the
+        // scores themselves.
+        HugeCase{"NeverAboveTheHighest", std::vector<double>(6, 1.7e308), 6, 1.7e308}),
+    [](const testing::TestParamInfo<HugeCase>& info) { return info.param.name; });
+
 TEST(PrintStatisticsState, LeavesTwoDecimalsInForce) {
   std::ostringstream out;
   printStatistics(arrayOf({1}), 1, out);
