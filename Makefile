@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds through the CMake presets. WERROR=1 turns warnings into errors.
 PRESET ?= dev
 CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_ERROR=ON,-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's baseline: the straightforward program a first version
 // would be, writing the same bytes on a pipe. Per answer it writes the
 // question, reads with std::cin >> value (tied to std::cout, so standard

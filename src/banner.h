@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The banner that opens every run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: --help, --version, or no argument at all to run the
 // dialogue.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program: start-up, then one pass after another until standard
 // input ends.
 #pragma once

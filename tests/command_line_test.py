@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The whole program's command line: what --help and --version write and how
 they end, and the answer to any other argument, on pipes and at a terminal.
 
@@ -45,7 +46,7 @@ class Answers(unittest.TestCase):
     def test_manual_names_the_same_version(self):
         manual = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "doc", "velmora.1")
         with open(manual) as f:
-            title = f.readline()
+            title = next(line for line in f if line.startswith(".TH"))
         self.assertRegex(title, r'^\.TH VELMORA 1 \d{4}-\d{2}-\d{2} "velmora %s" '
                          % re.escape(VERSION))
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory console streams for tests.
 #pragma once
 

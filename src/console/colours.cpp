@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/colours.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's colour mode and title.
 #pragma once
 

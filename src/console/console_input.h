@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Validated console input: reading a number with retry, and the four
 // questions that keep asking until a value meets their rule.
 //

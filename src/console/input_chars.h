@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character access to standard input for the number reader.
 //
 // Output is flushed only when the next character is not already buffered,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing to standard output: fixed texts, integers, and floating-point
 // numbers in the stream's current format (its notation, precision, show
 // point, adjustment and field width, which, as for operator<<, is reset to 0

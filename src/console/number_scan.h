@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Extraction of one floating-point number from standard input, by the rules
 // of formatted input: leading white space skipped, then an optional sign,
 // digits with an optional decimal point and an optional exponent. It stops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard input and output through buffers of the program's own, over the
 // process's descriptors: the same system calls on every standard library,
 // and every failure kept for the end of the run.

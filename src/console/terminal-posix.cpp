@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX terminals: standard input and output as descriptors, and the
 // colours and title by escape sequences. How a mode is shown is chosen once,
 // at start:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Between the POSIX terminal files: asking the terminal for its colours
 // in a mode of its own, and the answers typed meanwhile.
 #pragma once

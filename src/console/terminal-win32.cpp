@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows consoles: standard input and output through the runtime's
 // descriptors, colours and title through the command processor's color and
 // title commands.

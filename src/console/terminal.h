@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's console: standard input and output as descriptors, and the
 // way the console's colours and title are shown.
 // One implementation per platform: terminal-posix.cpp, terminal-win32.cpp.

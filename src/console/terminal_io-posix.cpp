@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX standard input and output as descriptors: reads and writes retried
 // when a signal interrupts them, and the answers typed while the terminal
 // was asked handed out first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asking a POSIX terminal for its default colours. The replies come on
 // standard input, mixed with anything the user types meanwhile, so they are
 // read with echo and canonical mode off and told apart from the answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a terminal sends back after it was asked for its default colours
 // (OSC 10 and OSC 11) and its device attributes (CSI c), told apart from
 // what the user typed meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The score array and its three operations: loading it from the console,
 // writing it as a table, and writing its statistics.
 #pragma once

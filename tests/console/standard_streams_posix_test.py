@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The program's standard input and output as a shell gives them: missing,
 a folder, a full device, input that never ends. Each failure ends the run
 with status 1 and one line on standard error, never with an abort.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The program in real terminal programs, started from a shell as a user
 would: tmux and GNU screen. While it runs, its colours and title are in the
 window; after Ctrl+D or Ctrl+C the shell gets the window back as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal that writes a readable marker for every change, so tests can
 // see the moments at which colours and title change, over descriptors that
 // are strings.

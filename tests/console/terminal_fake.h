@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording terminal that unit tests link against: colour changes and
 // the title become readable markers in the output, and standard input and
 // output are strings that a test sets up and inspects.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The program on a real pseudo-terminal and on pipes: the colour and title
 sequences at the moments they belong to, the terminal given back however the
 run ends, flat memory over a long run, and a quiet end on a closed pipe.

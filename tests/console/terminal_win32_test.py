@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The Windows program under Wine, at a console (Wine makes one of a
 pseudo-terminal): which color and title commands it runs, counted from
 Wine's process trace. The console shows a mode only when the program is

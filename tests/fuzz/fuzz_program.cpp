@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the whole program on arbitrary input bytes, in-process, and checks
 // what is cheap to check of its output. Linked with the recording terminal,
 // whose markers show every colour change, and whose descriptors are strings.

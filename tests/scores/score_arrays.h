@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Score arrays for tests.
 #pragma once
 

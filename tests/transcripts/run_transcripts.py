@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the program on each transcript's typed input, with standard output
 going to a pipe, and compares the whole output byte for byte.
 

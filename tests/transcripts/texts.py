@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program's texts, put together from their documented wording, for
 building the expected output of generated transcripts."""
 
