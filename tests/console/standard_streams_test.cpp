@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "console/terminal_fake.h"
 #include "program.h"
@@ -19,6 +20,13 @@ namespace {
 class StandardStreams : public testing::Test {
  protected:
   void SetUp() override { fakeDescriptors() = FakeDescriptors{}; }
+
+  // The exit status and what is written on standard error at the end.
+  std::pair<int, std::string> report() {
+    testing::internal::CaptureStderr();
+    const int status = reportStreamErrors(*inputBuffer, *outputBuffer);
+    return {status, testing::internal::GetCapturedStderr()};
+  }
 
   FakeDescriptors& fake = fakeDescriptors();
   std::unique_ptr<StandardInput> inputBuffer = std::make_unique<StandardInput>();
@@ -84,10 +92,10 @@ TEST_F(StandardStreams, FailedWriteIsKeptAndNothingMoreIsTried) {
   EXPECT_TRUE(out.bad());
   EXPECT_EQ(fake.writes.size(), 1u);
 
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(reportStreamErrors(*inputBuffer, *outputBuffer), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "velmora: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(
+      report(),
+      std::make_pair(
+          1, std::string("velmora: cannot write standard output: No space left on device\n")));
 }
 
 TEST_F(StandardStreams, InputComesInChunksUntilItsEnd) {
@@ -114,19 +122,16 @@ TEST_F(StandardStreams, FailedReadEndsTheInputAndIsKept) {
   EXPECT_EQ(in.get(), std::char_traits<char>::eof());
   EXPECT_EQ(fake.readCalls, 2);  // the failure is not retried
 
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(reportStreamErrors(*inputBuffer, *outputBuffer), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "velmora: cannot read standard input: Is a directory\n");
+  EXPECT_EQ(report(), std::make_pair(
+                          1, std::string("velmora: cannot read standard input: Is a directory\n")));
 }
 
 TEST_F(StandardStreams, FailedReadOfTheLowestErrorNumberIsReported) {
   fake.readError = EPERM;
   in.get();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(reportStreamErrors(*inputBuffer, *outputBuffer), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "velmora: cannot read standard input: Operation not permitted\n");
+  EXPECT_EQ(report(),
+            std::make_pair(
+                1, std::string("velmora: cannot read standard input: Operation not permitted\n")));
 }
 
 TEST_F(StandardStreams, WriteFailureWinsOverReadFailure) {
@@ -134,10 +139,9 @@ TEST_F(StandardStreams, WriteFailureWinsOverReadFailure) {
   fake.writeError = EBADF;
   in.get();
   out << "x" << std::flush;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(reportStreamErrors(*inputBuffer, *outputBuffer), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "velmora: cannot write standard output: Bad file descriptor\n");
+  EXPECT_EQ(report(),
+            std::make_pair(
+                1, std::string("velmora: cannot write standard output: Bad file descriptor\n")));
 }
 
 // A whole run over the buffers.
