@@ -67,7 +67,7 @@ ColourReply colourReplyAt(std::string_view bytes, std::size_t at) {
   return reply;
 }
 
-bool isColourSpecification(std::string_view value) {
+bool isColourValue(std::string_view value) {
   if (value.empty() || value.size() > kLongestColour) {
     return false;
   }
@@ -103,7 +103,7 @@ TerminalReplies parseTerminalReplies(std::string_view bytes) {
       }
       const ColourReply colour = colourReplyAt(bytes, at);
       if (colour.length != 0) {
-        if (isColourSpecification(colour.value)) {
+        if (isColourValue(colour.value)) {
           (colour.which == 10 ? replies.foreground : replies.background) = colour.value;
         }
         at += colour.length;

@@ -19,6 +19,6 @@ struct TerminalReplies {
 bool holdsDeviceAttributes(std::string_view bytes);
 
 // Splits `bytes`. A colour is kept only when it reads as a colour
-// specification (letters, digits, ':', '/', '#', '.', ',', up to 64), so
+// value (letters, digits, ':', '/', '#', '.', ',', up to 64), so
 // that it can safely be sent back to the terminal.
 TerminalReplies parseTerminalReplies(std::string_view bytes);

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnswersAfterAttributes", kAttributes + "5\n", "", "", true, "5\n"},
         // A reply cut off by the wait is not a colour; its bytes are not lost.
         Case{"UnfinishedColour", "\x1b]10;rgb:00", "", "", false, "\x1b]10;rgb:00"},
-        // Only colour specifications are kept: they are sent back later.
+        // Only colour values are kept: they are sent back later.
         Case{"ColourWithEscapesRefused", "\x1b]10;rgb:1/2/3\x1b[2J\a" + kAttributes, "", "", true,
              "\x1b]10;rgb:1/2/3\x1b[2J\a"},
         Case{"ColourWithSpaceRefused", "\x1b]11;a b\a", "", "", false, ""},
