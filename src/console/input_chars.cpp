@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "console/input_chars.h"
 
-#include "console/colours.h"
-
 #include <istream>
 #include <ostream>
 #include <string>
+
+#include "console/colours.h"
 
 namespace {
 

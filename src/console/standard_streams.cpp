@@ -7,17 +7,24 @@
 
 #include "console/terminal.h"
 
+namespace {
+
+// The reason a read or write failed, never 0.
+int failureReason() {
+  return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+// Called only when the buffer is used up.
 StandardInput::int_type StandardInput::underflow() {
-  if (gptr() < egptr()) {
-    return traits_type::to_int_type(*gptr());
-  }
   if (error != 0) {
     return traits_type::eof();
   }
   const long count = terminalRead(data_, kStandardBufferSize);
   if (count <= 0) {
     if (count < 0) {
-      error = errno != 0 ? errno : EIO;
+      error = failureReason();
     }
     return traits_type::eof();
   }
@@ -39,7 +46,7 @@ bool StandardOutput::writeBuffered() {
   }
   const long size = pptr() - pbase();
   if (size > 0 && !terminalWrite(pbase(), size)) {
-    error = errno != 0 ? errno : EIO;
+    error = failureReason();
     return false;
   }
   setp(data_, data_ + kStandardBufferSize);
@@ -58,23 +65,21 @@ StandardOutput::int_type StandardOutput::overflow(int_type c) {
 }
 
 std::streamsize StandardOutput::xsputn(const char* text, std::streamsize size) {
-  if (error != 0) {
-    return 0;
-  }
-  if (size <= epptr() - pptr()) {
-    std::memcpy(pptr(), text, static_cast<std::size_t>(size));
-    pbump(static_cast<int>(size));
-    return size;
-  }
-  if (!writeBuffered()) {
-    return 0;
-  }
-  if (size >= kStandardBufferSize) {
-    if (!terminalWrite(text, static_cast<long>(size))) {
-      error = errno != 0 ? errno : EIO;
+  if (size > epptr() - pptr()) {
+    if (!writeBuffered()) {
       return 0;
     }
-    return size;
+    // Too large for the buffer: written as it is.
+    if (size >= kStandardBufferSize) {
+      if (!terminalWrite(text, static_cast<long>(size))) {
+        error = failureReason();
+        return 0;
+      }
+      return size;
+    }
+  }
+  if (error != 0) {
+    return 0;
   }
   std::memcpy(pptr(), text, static_cast<std::size_t>(size));
   pbump(static_cast<int>(size));

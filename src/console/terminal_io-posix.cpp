@@ -19,17 +19,31 @@ void unblockSignal(int signalNumber) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void writeAllOut(std::string_view text) {
+namespace {
+
+// Writes all of `text`, retrying short and interrupted writes; false with
+// errno set when a write fails.
+bool writeFully(std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
     if (written <= 0) {
-      return;
+      if (written == 0) {
+        errno = EIO;
+      }
+      return false;
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
+}
+
+}  // namespace
+
+void writeAllOut(std::string_view text) {
+  writeFully(text);
 }
 
 long terminalRead(char* data, long size) {
@@ -58,26 +72,14 @@ bool terminalInputReady() {
 }
 
 bool terminalWrite(const char* data, long size) {
-  while (size > 0) {
-    const ssize_t written = write(STDOUT_FILENO, data, static_cast<size_t>(size));
-    if (written <= 0) {
-      if (written == 0) {
-        errno = EIO;
-        return false;
-      }
-      if (errno == EINTR) {
-        continue;
-      }
-      if (errno == EPIPE) {
-        // SIGPIPE was blocked: a closed pipe still ends the program by it.
-        unblockSignal(SIGPIPE);
-        raise(SIGPIPE);
-        errno = EPIPE;
-      }
-      return false;
-    }
-    data += written;
-    size -= static_cast<long>(written);
+  if (writeFully(std::string_view(data, static_cast<std::size_t>(size)))) {
+    return true;
   }
-  return true;
+  if (errno == EPIPE) {
+    // SIGPIPE was blocked: a closed pipe still ends the program by it.
+    unblockSignal(SIGPIPE);
+    raise(SIGPIPE);
+    errno = EPIPE;
+  }
+  return false;
 }
