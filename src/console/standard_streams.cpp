@@ -65,25 +65,29 @@ StandardOutput::int_type StandardOutput::overflow(int_type c) {
 }
 
 std::streamsize StandardOutput::xsputn(const char* text, std::streamsize size) {
-  if (size > epptr() - pptr()) {
-    if (!writeBuffered()) {
-      return 0;
-    }
-    // Too large for the buffer: written as it is.
-    if (size >= kStandardBufferSize) {
-      if (!terminalWrite(text, static_cast<long>(size))) {
-        error = failureReason();
-        return 0;
-      }
-      return size;
-    }
+  // Most texts fit the space left: one copy.
+  if (error == 0 && size <= epptr() - pptr()) {
+    append(text, size);
+    return size;
   }
-  if (error != 0) {
+  if (!writeBuffered()) {
     return 0;
   }
+  // Too large for the buffer: written as it is.
+  if (size >= kStandardBufferSize) {
+    if (!terminalWrite(text, static_cast<long>(size))) {
+      error = failureReason();
+      return 0;
+    }
+    return size;
+  }
+  append(text, size);
+  return size;
+}
+
+void StandardOutput::append(const char* text, std::streamsize size) {
   std::memcpy(pptr(), text, static_cast<std::size_t>(size));
   pbump(static_cast<int>(size));
-  return size;
 }
 
 int StandardOutput::sync() {

@@ -40,6 +40,8 @@ struct StandardOutput : std::streambuf {
 
  private:
   bool writeBuffered();
+  // Copies `size` bytes that fit the space left.
+  void append(const char* text, std::streamsize size);
   char data_[kStandardBufferSize];
 };
 

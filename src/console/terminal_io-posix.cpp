@@ -21,11 +21,11 @@ void unblockSignal(int signalNumber) {
 
 namespace {
 
-// Writes all of `text`, retrying short and interrupted writes; false with
+// Writes all `size` bytes, retrying short and interrupted writes; false with
 // errno set when a write fails.
-bool writeFully(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+bool writeFully(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, size);
     if (written < 0 && errno == EINTR) {
       continue;
     }
@@ -35,7 +35,8 @@ bool writeFully(std::string_view text) {
       }
       return false;
     }
-    text.remove_prefix(static_cast<std::size_t>(written));
+    data += written;
+    size -= static_cast<std::size_t>(written);
   }
   return true;
 }
@@ -43,7 +44,7 @@ bool writeFully(std::string_view text) {
 }  // namespace
 
 void writeAllOut(std::string_view text) {
-  writeFully(text);
+  writeFully(text.data(), text.size());
 }
 
 long terminalRead(char* data, long size) {
@@ -71,8 +72,10 @@ bool terminalInputReady() {
   return ready != 0;
 }
 
-bool terminalWrite(const char* data, long size) {
-  if (writeFully(std::string_view(data, static_cast<std::size_t>(size)))) {
+// Out of line, so that the buffer's copy, which calls it only when full or
+// flushed, stays cheap; a system call costs far more anyway.
+[[gnu::noinline]] bool terminalWrite(const char* data, long size) {
+  if (writeFully(data, static_cast<std::size_t>(size))) {
     return true;
   }
   if (errno == EPIPE) {
