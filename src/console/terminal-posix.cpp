@@ -23,7 +23,6 @@
 
 #include "console/terminal-posix.h"
 #include "console/terminal.h"
-#include "console/terminal_replies.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ std::string_view colourRestore() {
 
 // The window gets back the colours it reported, or its defaults when a
 // reported colour is not there.
-void buildWindowRestore(const TerminalReplies& replies) {
+void buildWindowRestore(const TerminalColours& replies) {
   std::string text;
   text += replies.foreground.empty() ? "\x1b]110\a" : "\x1b]10;" + replies.foreground + "\a";
   text += replies.background.empty() ? "\x1b]111\a" : "\x1b]11;" + replies.background + "\a";
@@ -148,6 +147,7 @@ void onStopSignal(int signalNumber) {
   if (titled) {
     writeAllOut(kTitleSequence);
   }
+  noteContinued();
   errno = savedErrno;
 }
 
@@ -171,15 +171,17 @@ void terminalOpen() {
   for (int signalNumber : kStopSignals) {
     handle(signalNumber, onStopSignal);
   }
+  if (inputIsOutputTerminal()) {
+    startEditing();
+  }
   if (noColourWanted()) {
     return;
   }
   presenter = Presenter::cells;
   // GNU screen answers the device attributes itself at once, but passes the
-  // colour questions on to the outer terminal, whose late replies would come
-  // as typed answers: it is not asked.
-  if (!screen && inputIsOutputTerminal()) {
-    const TerminalReplies replies = askTerminal();
+  // colour questions on to the outer terminal: it is not asked.
+  if (!screen && editingAnswers()) {
+    const TerminalColours replies = askTerminal();
     if (!replies.foreground.empty() && !replies.background.empty()) {
       presenter = Presenter::wholeWindow;
       buildWindowRestore(replies);
@@ -217,4 +219,5 @@ void terminalRestore(std::ostream& out) {
   out.flush();
   modeShown = kNoMode;
   titled = 0;
+  finishEditing();
 }
