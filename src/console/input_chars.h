@@ -14,12 +14,27 @@
 
 #include <iosfwd>
 
+#include "console/standard_streams.h"
+
+// peekChar once the buffer is used up, or for another stream.
+int peekCharThroughStream(std::istream& in, std::ostream& out);
+
 // The next character as an unsigned char value, without consuming it, or
-// kEndOfInput.
-int peekChar(std::istream& in, std::ostream& out);
+// kEndOfInput. Inline: it runs for every character read.
+inline int peekChar(std::istream& in, std::ostream& out) {
+  if (const StandardInput* const buffer = standardInputOf(in); buffer != nullptr && !out.bad()) {
+    const int c = buffer->buffered();
+    if (c >= 0) {
+      return c;
+    }
+  }
+  return peekCharThroughStream(in, out);
+}
 
 // Consumes the character that peekChar returned.
-void skipChar(std::istream& in);
+inline void skipChar(std::istream& in) {
+  in.rdbuf()->sbumpc();
+}
 
 // Discards characters up to and including the next line feed, at most 80.
 void discardLine(std::istream& in, std::ostream& out);

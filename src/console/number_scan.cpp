@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "console/number_scan.h"
 
+#include <fast_float/fast_float.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
+#include <optional>
 
 #include "console/input_chars.h"
 
@@ -39,23 +42,32 @@ std::int64_t capped(std::int64_t value, std::int64_t cap) {
   return value;
 }
 
-// The number as kept while it is read: value = digits * 10^scale.
+// The number as kept while it is read: value = digits * 10^scale. The
+// first digits are also kept as an integer, for the common short numbers.
 struct Scanned {
   bool negative = false;
-  std::string digits;    // significant digits, no leading zeros
   bool dropped = false;  // a nonzero digit past kKeptDigits was seen
+  int count = 0;         // significant digits kept, no leading zeros
   std::int64_t scale = 0;
+  std::uint64_t mantissa = 0;  // the first kExactDigits of them
+  char digits[kKeptDigits];
 };
 
+// Up to 15 digits fit a double exactly.
+constexpr int kExactDigits = 15;
+
 void addDigit(Scanned& number, int c, bool afterPoint) {
-  if (number.digits.empty() && c == '0') {
+  if (number.count == 0 && c == '0') {
     if (afterPoint) {
       --number.scale;
     }
     return;
   }
-  if (static_cast<int>(number.digits.size()) < kKeptDigits) {
-    number.digits.push_back(static_cast<char>(c));
+  if (number.count < kKeptDigits) {
+    if (number.count < kExactDigits) {
+      number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    number.digits[number.count++] = static_cast<char>(c);
     if (afterPoint) {
       --number.scale;
     }
@@ -75,76 +87,136 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
 
-// Up to 15 digits fit a double exactly.
-constexpr std::size_t kExactDigits = 15;
-
 Extraction convert(Scanned& number, std::int64_t exponent) {
-  if (number.digits.empty()) {
+  if (number.count == 0) {
     return {true, number.negative ? -0.0 : 0.0};
   }
   const std::int64_t exactPower = number.scale + exponent;
-  if (number.digits.size() <= kExactDigits && !number.dropped &&
-      exactPower >= -kLargestExactPower && exactPower <= kLargestExactPower) {
+  if (number.count <= kExactDigits && !number.dropped && exactPower >= -kLargestExactPower &&
+      exactPower <= kLargestExactPower) {
     // Both operands exact, so one correctly rounded operation gives the
-    // nearest double, as strtod would.
-    std::int64_t mantissa = 0;
-    for (char digit : number.digits) {
-      mantissa = mantissa * 10 + (digit - '0');
-    }
-    double value = static_cast<double>(mantissa);
+    // nearest double.
+    double value = static_cast<double>(number.mantissa);
     value = exactPower < 0 ? value / kExactPowersOfTen[-exactPower]
                            : value * kExactPowersOfTen[exactPower];
     return {true, number.negative ? -value : value};
   }
+  // The kept digits and the power as the library's text: correctly rounded
+  // on every toolchain, which the C libraries' strtod is not.
+  char text[kKeptDigits + 32];
+  char* end = std::copy(number.digits, number.digits + number.count, text);
   if (number.dropped) {
     // A last nonzero digit keeps the rounding of the dropped tail.
-    number.digits.push_back('1');
+    *end++ = '1';
     number.scale -= 1;
   }
   const std::int64_t power = capped(number.scale + exponent, kPowerCap);
-  std::string text = number.negative ? "-" : "";
-  text += number.digits;
-  text += 'e';
-  text += std::to_string(power);
-  const double value = std::strtod(text.c_str(), nullptr);
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text, power).ptr;
+  double value = 0;
+  fast_float::from_chars(text, end, value);
   if (std::isinf(value)) {
     return {false, 0.0};
   }
-  return {true, value};
+  return {true, number.negative ? -value : value};
 }
 
-// Consumes the current character and looks at the next.
-int advance(std::istream& in, std::ostream& out) {
-  skipChar(in);
-  return peekChar(in, out);
+// The characters of standard input's buffer are read directly, as long as
+// there are any and output has not failed; other streams, and the end of the
+// buffer, go through peekChar's own path.
+struct Cursor {
+  std::istream& in;
+  std::ostream& out;
+  StandardInput* const buffer = standardInputOf(in);
+  bool direct = buffer != nullptr && !out.bad();
+
+  int peek() {
+    if (direct) {
+      if (const int c = buffer->buffered(); c >= 0) {
+        return c;
+      }
+    }
+    const int c = peekCharThroughStream(in, out);
+    direct = buffer != nullptr && !out.bad();
+    return c;
+  }
+
+  // Consumes the current character and looks at the next.
+  int advance() {
+    if (buffer != nullptr) {
+      buffer->consume(1);
+    } else {
+      skipChar(in);
+    }
+    return peek();
+  }
+};
+
+// The common short number, read straight from standard input's buffer: an
+// optional sign, at most kExactDigits digits with an optional point, no
+// exponent, and the character after it already buffered. Consumes it and
+// gives its value; anything else is left to the general reading, with
+// nothing consumed.
+std::optional<Extraction> shortNumber(StandardInput& buffer) {
+  const char* p = buffer.next();
+  const char* const end = p + buffer.available();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  for (; p < end && isDigit(*p); ++p, ++digits) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && isDigit(*p); ++p, ++digits, ++decimals) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+  }
+  if (p == end || digits == 0 || digits > kExactDigits || *p == 'e' || *p == 'E') {
+    return std::nullopt;
+  }
+  buffer.consume(p - buffer.next());
+  // Both operands exact: one correctly rounded division.
+  const double value = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  return Extraction{true, negative ? -value : value};
 }
 
 }  // namespace
 
 Extraction extractNumber(std::istream& in, std::ostream& out) {
-  int c = peekChar(in, out);
+  Cursor cursor{in, out};
+  int c = cursor.peek();
   while (isSpace(c)) {
-    c = advance(in, out);
+    c = cursor.advance();
+  }
+  if (cursor.direct && c != kEndOfInput) {
+    if (const std::optional<Extraction> number = shortNumber(*cursor.buffer)) {
+      return *number;
+    }
   }
 
   Scanned number;
   if (c == '+' || c == '-') {
     number.negative = c == '-';
-    c = advance(in, out);
+    c = cursor.advance();
   }
 
   bool sawDigit = false;
   while (isDigit(c)) {
     sawDigit = true;
     addDigit(number, c, false);
-    c = advance(in, out);
+    c = cursor.advance();
   }
   if (c == '.') {
-    c = advance(in, out);
+    c = cursor.advance();
     while (isDigit(c)) {
       sawDigit = true;
       addDigit(number, c, true);
-      c = advance(in, out);
+      c = cursor.advance();
     }
   }
   if (!sawDigit) {
@@ -153,17 +225,17 @@ Extraction extractNumber(std::istream& in, std::ostream& out) {
 
   std::int64_t exponent = 0;
   if (c == 'e' || c == 'E') {
-    c = advance(in, out);
+    c = cursor.advance();
     bool negativeExponent = false;
     if (c == '+' || c == '-') {
       negativeExponent = c == '-';
-      c = advance(in, out);
+      c = cursor.advance();
     }
     bool sawExponentDigit = false;
     while (isDigit(c)) {
       sawExponentDigit = true;
       exponent = capped(exponent * 10 + (c - '0'), kExponentCap);
-      c = advance(in, out);
+      c = cursor.advance();
     }
     if (!sawExponentDigit) {
       return {false, 0.0};

@@ -16,6 +16,16 @@ int failureReason() {
 
 }  // namespace
 
+StandardInput::StandardInput() {
+  standard_streams_detail::input = this;
+}
+
+StandardInput::~StandardInput() {
+  if (standard_streams_detail::input == this) {
+    standard_streams_detail::input = nullptr;
+  }
+}
+
 // Called only when the buffer is used up.
 StandardInput::int_type StandardInput::underflow() {
   if (error != 0) {
@@ -38,6 +48,13 @@ std::streamsize StandardInput::showmanyc() {
 
 StandardOutput::StandardOutput() {
   setp(data_, data_ + kStandardBufferSize);
+  standard_streams_detail::output = this;
+}
+
+StandardOutput::~StandardOutput() {
+  if (standard_streams_detail::output == this) {
+    standard_streams_detail::output = nullptr;
+  }
 }
 
 bool StandardOutput::writeBuffered() {
