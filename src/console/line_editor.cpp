@@ -127,6 +127,7 @@ EditOutcome applyKey(LineEditor& editor, const InputEvent& key) {
       break;
     case InputKind::colourReport:
     case InputKind::deviceAttributes:
+    case InputKind::cursorReport:
       break;
   }
   return EditOutcome::editing;

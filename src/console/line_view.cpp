@@ -384,10 +384,19 @@ std::string moveToEnd(LineView& view) {
   return out;
 }
 
-int rowsUpAfterResize(const LineView& view, int width) {
+int rowsUpAfterResize(const LineView& view, int width, int reportedColumn) {
+  width = std::max(width, 2);
   const int row = view.cursor.row;
   const int column = std::min(view.cursor.column, view.width - 1);
-  return std::min(row, (row * view.width + column) / std::max(width, 2));
+  const int kept = std::min(column, width - 1);
+  const int wrapped = (row * view.width + column) % width;
+  if (reportedColumn == wrapped && reportedColumn != kept) {
+    return (row * view.width + column) / width;
+  }
+  if (reportedColumn == kept && reportedColumn != wrapped) {
+    return row;
+  }
+  return std::min(row, (row * view.width + column) / width);
 }
 
 std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view answer,

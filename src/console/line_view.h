@@ -63,10 +63,12 @@ std::string drawAnswer(LineView& view, std::string_view answer, std::size_t curs
 std::string moveToEnd(LineView& view);
 
 // How many rows up the question's first row is after the window was made
-// `width` wide: the rows as they were, or fewer when the terminal joined
-// them again, whichever is fewer, so that nothing above the question is
-// ever drawn over.
-int rowsUpAfterResize(const LineView& view, int width);
+// `width` wide. Some terminals keep the rows as they were, others wrap the
+// line anew: the cursor's column, as the terminal reports it
+// (`reportedColumn`, from 0), tells which; unknown (-1) or the same column
+// either way, the fewer rows of the two, so that nothing above the question
+// is ever drawn over.
+int rowsUpAfterResize(const LineView& view, int width, int reportedColumn);
 
 // Draws the question and the answer again from the start of the row the
 // cursor is on, after `rowsUp` rows up, with the window `width` wide: after

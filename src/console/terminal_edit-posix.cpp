@@ -37,6 +37,9 @@ constexpr long kAskingMilliseconds = 50;
 constexpr long kLateRepliesMilliseconds = 1000;
 // A lone ESC is the Esc key when nothing follows it within this time.
 constexpr int kEscapeMilliseconds = 100;
+// After a resize, how long the redraw waits for the cursor's place.
+constexpr long kPlaceMilliseconds = 200;
+constexpr std::string_view kAskPlace = "\x1b[6n";
 constexpr std::size_t kLongestQuestion = 4096;
 constexpr std::size_t kReadSize = 4096;
 
@@ -59,6 +62,9 @@ int inputError = 0;
 
 LineEditor editor;
 LineView view;
+// A resize asked the terminal where the cursor is; the redraw waits.
+bool awaitingPlace = false;
+timespec placeAskedAt;
 std::string question;
 bool endOfInput = false;
 
@@ -278,6 +284,14 @@ void noteOutput(const char* data, long size) {
   }
 }
 
+// The question and the answer drawn again in a window now `width` wide.
+std::string redrawResized(int reportedColumn) {
+  awaitingPlace = false;
+  const int width = windowWidth();
+  return redrawAll(view, rowsUpAfterResize(view, width, reportedColumn), width, editor.answer,
+                   editor.cursor);
+}
+
 long readEditedLine(char* data, long size) {
   if (handedOutTaken < handedOut.size()) {
     return handOut(data, size);
@@ -296,20 +310,37 @@ long readEditedLine(char* data, long size) {
       // Continued after a stop: the shell wrote meanwhile.
       continued = 0;
       resized = 0;
+      awaitingPlace = false;
       out += redrawAll(view, 0, windowWidth(), editor.answer, editor.cursor);
     } else if (resized) {
       resized = 0;
-      const int width = windowWidth();
-      out += redrawAll(view, rowsUpAfterResize(view, width), width, editor.answer, editor.cursor);
+      if (windowWidth() != view.width) {
+        // Whether the terminal wrapped the rows anew shows in where it
+        // puts the cursor.
+        writeAllOut(out);
+        out.clear();
+        writeAllOut(kAskPlace);
+        awaitingPlace = true;
+        clock_gettime(CLOCK_MONOTONIC, &placeAskedAt);
+      }
     }
     while (nextEvent < events.size()) {
       const InputEvent& event = events[nextEvent++];
+      if (event.kind == InputKind::cursorReport) {
+        if (awaitingPlace) {
+          out += redrawResized(event.column - 1);
+        }
+        continue;
+      }
       if (takeReply(event)) {
         continue;
       }
       const EditOutcome outcome = applyKey(editor, event);
       if (outcome == EditOutcome::editing) {
         continue;
+      }
+      if (awaitingPlace) {
+        out += redrawResized(-1);
       }
       out += drawAnswer(view, editor.answer, editor.cursor);
       if (outcome == EditOutcome::endOfInput) {
@@ -337,7 +368,18 @@ long readEditedLine(char* data, long size) {
     }
     events.clear();
     nextEvent = 0;
-    out += drawAnswer(view, editor.answer, editor.cursor);
+    int timeout = -1;
+    if (awaitingPlace) {
+      const long left = kPlaceMilliseconds - millisecondsSince(placeAskedAt);
+      if (left <= 0) {
+        out += redrawResized(-1);
+      } else {
+        timeout = static_cast<int>(left);
+      }
+    }
+    if (!awaitingPlace) {
+      out += drawAnswer(view, editor.answer, editor.cursor);
+    }
     if (!out.empty()) {
       writeAllOut(out);
       out.clear();
@@ -352,7 +394,10 @@ long readEditedLine(char* data, long size) {
       }
       return readEditedLine(data, size);
     }
-    if (readInput(awaitsEscapeEnd(decoder) ? kEscapeMilliseconds : -1) == Waited::timeout) {
+    if (awaitsEscapeEnd(decoder) && (timeout < 0 || timeout > kEscapeMilliseconds)) {
+      timeout = kEscapeMilliseconds;
+    }
+    if (readInput(timeout) == Waited::timeout && awaitsEscapeEnd(decoder)) {
       decodeEscapeAlone(decoder, events);
     }
   }

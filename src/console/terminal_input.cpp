@@ -168,6 +168,16 @@ void decodeCsi(const std::string& sequence, unsigned char final, std::vector<Inp
         emit(events, final == 'H' ? InputKind::home : InputKind::end);
       }
       return;
+    case 'R':
+      // The cursor's place, when asked; Ctrl+F3 has the same form.
+      if (count == 2) {
+        InputEvent event;
+        event.kind = InputKind::cursorReport;
+        event.which = values[0];
+        event.column = values[1];
+        events.push_back(std::move(event));
+      }
+      return;
     case '~':
       if (count == 0) {
         return;

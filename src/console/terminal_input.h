@@ -35,12 +35,14 @@ enum class InputKind {
   eraseWord,         // the terminal's word-erase character
   colourReport,      // OSC 10 or 11: `which`, and the colour value in `text`
   deviceAttributes,  // the primary device attributes reply, CSI ? ... c
+  cursorReport,      // CSI row ; column R: `which` is the row, `column` the column
 };
 
 struct InputEvent {
   InputKind kind = InputKind::text;
   std::string text;
   int which = 0;
+  int column = 0;
 };
 
 // The terminal's own editing characters (termios c_cc); 0 where disabled.

@@ -68,6 +68,16 @@ WORD_LEFT, WORD_RIGHT = b"\x1b[1;5D", b"\x1b[1;5C"
 BACKSPACE, ESCAPE = b"\x7f", b"\x1b"
 
 
+class AnsweringScreen(pyte.Screen):
+    """A screen that answers where its cursor is, as terminals do."""
+
+    fd = None
+
+    def write_process_input(self, data):
+        if data.endswith("R") and self.fd is not None:
+            os.write(self.fd, data.encode())
+
+
 class Session:
     """The program on a pseudo-terminal `columns` wide, its output rendered
     by pyte, answering the colour question as `terminal` does."""
@@ -84,7 +94,8 @@ class Session:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
             command = argv or [PROGRAM]
             os.execve(command[0], command, env)
-        self.screen = pyte.Screen(columns, rows)
+        self.screen = AnsweringScreen(columns, rows)
+        self.screen.fd = self.fd
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b""
         self.asked_at = None
@@ -381,6 +392,7 @@ class Editing(unittest.TestCase):
         s.wait_for_text("NUMBER OF COLUMNS must be a WHOLE number")
 
     def test_resize_redraws_the_answer(self):
+        # Narrower, then wider: a terminal that keeps its rows as they were.
         s = self.start()
         s.type(b"7" * 100)
         s.settle()
@@ -390,6 +402,10 @@ class Editing(unittest.TestCase):
         text = COLUMNS + "7" * 100
         self.assertEqual(s.lines()[first:first + 3], [text[:60], text[60:120], text[120:]])
         self.assertEqual(s.cursor(), (first + 2, len(text) - 120))
+        s.resize(80, 24)
+        s.settle(0.3)
+        self.assertEqual(s.lines()[first:first + 4], [text[:80], text[80:160], text[160:], ""])
+        self.assertEqual(s.cursor(), (first + 2, len(text) - 160))
         s.type(BACKSPACE * 100 + b"6\n")
         s.wait_for_text(MAXIMUM.rstrip())
         self.assert_read_as(s, 6)

@@ -76,9 +76,18 @@ TEST(LineView, ResizeNeverGoesAboveTheQuestion) {
   LineView view = viewAfterQuestion("Q? ", 10);
   drawAnswer(view, std::string(22, '1'), 22);
   ASSERT_EQ(view.cursor.row, 2);
-  // Rows as they were when the window narrows; joined when it widens.
-  EXPECT_EQ(rowsUpAfterResize(view, 5), 2);
-  EXPECT_EQ(rowsUpAfterResize(view, 40), 0);
+  // Unknown: rows as they were when the window narrows, joined when it
+  // widens, whichever is fewer.
+  EXPECT_EQ(rowsUpAfterResize(view, 5, -1), 2);
+  EXPECT_EQ(rowsUpAfterResize(view, 40, -1), 0);
+  // The column the terminal reports tells whether it wrapped the line anew
+  // (25 % 7 = 4) or kept the rows (column 5).
+  EXPECT_EQ(rowsUpAfterResize(view, 7, 4), 3);
+  EXPECT_EQ(rowsUpAfterResize(view, 7, 5), 2);
+  EXPECT_EQ(rowsUpAfterResize(view, 40, 25), 0);
+  EXPECT_EQ(rowsUpAfterResize(view, 40, 5), 2);
+  // 25 % 20 = 5: the same column either way.
+  EXPECT_EQ(rowsUpAfterResize(view, 20, 5), 1);
   EXPECT_EQ(redrawAll(view, 2, 40, std::string(22, '1'), 22).substr(0, 8), "\x1b[2A\r\x1b[J");
   EXPECT_EQ(view.width, 40);
   EXPECT_EQ(view.cursor.row, 0);

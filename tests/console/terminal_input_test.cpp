@@ -14,11 +14,13 @@ std::string describe(const std::vector<InputEvent>& events) {
   static const char* const kNames[] = {"",       "<enter>",  "<eof>",  "<bs>",  "<del>",
                                        "<left>", "<right>",  "<wl>",   "<wr>",  "<home>",
                                        "<end>",  "<up>",     "<down>", "<ins>", "<esc>",
-                                       "<kill>", "<werase>", "",       "<da>"};
+                                       "<kill>", "<werase>", "",       "<da>",  ""};
   std::string text;
   for (const InputEvent& event : events) {
     if (event.kind == InputKind::text) {
       text += event.text;
+    } else if (event.kind == InputKind::cursorReport) {
+      text += "<at " + std::to_string(event.which) + "," + std::to_string(event.column) + ">";
     } else if (event.kind == InputKind::colourReport) {
       text += "<" + std::to_string(event.which) + "=" + event.text + ">";
     } else {
@@ -100,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"C1CutsString", "\x1b]2;x\x9b?1c", "<da>"},
         Case{"EscapeBeforeAttributes", "\x1b" + kAttributes, "<esc><da>"},
         Case{"CsiOutsideGrammarDropped", "\x1b[12\n", "<enter>"},
+        Case{"CursorReport", "\x1b[12;40R\x1b[5R", "<at 12,40>"},
         Case{"UnknownKeysDropped", "\x1b[15~\x1bOP\x1b[200~x\x1b[Z", "x"},
         Case{"OverLongCsiReadToItsEnd", "\x1b[" + std::string(300, '1') + "A2", "2"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
