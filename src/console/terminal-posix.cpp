@@ -115,6 +115,7 @@ void handle(int signalNumber, void (*handler)(int)) {
 
 // Everything of ours off the terminal: its mode, colours and title.
 void giveBack() {
+  moveToAnswerEnd();
   restoreTerminalMode();
   if (modeShown != kNoMode) {
     writeAllOut(colourRestore());

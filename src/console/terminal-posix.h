@@ -54,3 +54,7 @@ void finishEditing();
 void restoreTerminalMode();
 void resumeTerminalMode();
 void noteContinued();
+
+// For the signal handlers: the cursor to the end of the answer being typed,
+// so that what the shell writes next does not cover it.
+void moveToAnswerEnd();

@@ -62,6 +62,11 @@ int inputError = 0;
 
 LineEditor editor;
 LineView view;
+// What takes the cursor to the end of the answer drawn, for the signal
+// handlers; empty while it is being changed.
+char endMove[64];
+volatile sig_atomic_t endMoveSize = 0;
+
 // A resize asked the terminal where the cursor is; the redraw waits.
 bool awaitingPlace = false;
 timespec placeAskedAt;
@@ -284,6 +289,16 @@ void noteOutput(const char* data, long size) {
   }
 }
 
+void rememberEndMove() {
+  endMoveSize = 0;
+  LineView moved = view;
+  const std::string move = moveToEnd(moved);
+  if (move.size() <= sizeof endMove) {
+    std::memcpy(endMove, move.data(), move.size());
+    endMoveSize = static_cast<sig_atomic_t>(move.size());
+  }
+}
+
 // The question and the answer drawn again in a window now `width` wide.
 std::string redrawResized(int reportedColumn) {
   awaitingPlace = false;
@@ -363,6 +378,7 @@ long readEditedLine(char* data, long size) {
         startNewAnswer(editor, true);
         answer += '\n';
       }
+      endMoveSize = 0;
       writeAllOut(out);
       return handOutAnswer(std::move(answer), data, size);
     }
@@ -379,6 +395,7 @@ long readEditedLine(char* data, long size) {
     }
     if (!awaitingPlace) {
       out += drawAnswer(view, editor.answer, editor.cursor);
+      rememberEndMove();
     }
     if (!out.empty()) {
       writeAllOut(out);
@@ -432,6 +449,12 @@ void restoreTerminalMode() {
 void resumeTerminalMode() {
   if (modeSet) {
     tcsetattr(STDIN_FILENO, TCSANOW, &editingMode);
+  }
+}
+
+void moveToAnswerEnd() {
+  if (modeSet) {
+    writeAllOut(std::string_view(endMove, static_cast<std::size_t>(endMoveSize)));
   }
 }
 
