@@ -90,12 +90,15 @@ long millisecondsSince(const timespec& start) {
   return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
+// The window's width, asked again after each resize.
+int knownWidth = 0;
+
 int windowWidth() {
-  winsize size;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    return size.ws_col;
+  if (knownWidth == 0) {
+    winsize size;
+    knownWidth = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
   }
-  return 80;
+  return knownWidth;
 }
 
 void wake() {
@@ -258,7 +261,8 @@ TerminalColours askTerminal() {
   clock_gettime(CLOCK_MONOTONIC, &askedAt);
   timespec start = askedAt;
   std::size_t seen = events.size();
-  while (!attributesCame && !inputEnded) {
+  // What is typed meanwhile is kept, up to one read's worth of keys.
+  while (!attributesCame && !inputEnded && events.size() < kReadSize) {
     if (continued) {
       // The time stopped does not count.
       continued = 0;
@@ -318,6 +322,11 @@ long readEditedLine(char* data, long size) {
     }
     return 0;
   }
+  if (resized) {
+    // Resized while the question was written: it took the new width.
+    resized = 0;
+    knownWidth = 0;
+  }
   view = viewAfterQuestion(question, windowWidth());
   std::string out;
   for (;;) {
@@ -325,10 +334,12 @@ long readEditedLine(char* data, long size) {
       // Continued after a stop: the shell wrote meanwhile.
       continued = 0;
       resized = 0;
+      knownWidth = 0;
       awaitingPlace = false;
       out += redrawAll(view, 0, windowWidth(), editor.answer, editor.cursor);
     } else if (resized) {
       resized = 0;
+      knownWidth = 0;
       if (windowWidth() != view.width) {
         // Whether the terminal wrapped the rows anew shows in where it
         // puts the cursor.
@@ -433,6 +444,10 @@ void finishEditing() {
       }
       readInput(static_cast<int>(left));
       takeReplies(seen);
+      // Typed after the end: nobody reads it.
+      events.clear();
+      nextEvent = 0;
+      seen = 0;
     }
   }
   modeSet = 0;

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
+
+#include "console/line_editor.h"
+#include "console/terminal_input.h"
 
 namespace {
 
@@ -110,6 +115,82 @@ TEST(LineView, CharactersAndWidths) {
   EXPECT_EQ(codePointWidth(0x1f600), 2);
   EXPECT_EQ(codePointWidth(0x0301), 0);
   EXPECT_EQ(codePointWidth(0xe9), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Random bytes, rich in what escape sequences and UTF-8 are made of, keyed
+// into the editor and drawn: whatever comes, the answer stays well formed
+// and the echo holds no control but the cursor moves and erases the view
+// writes itself.
+TEST(LineView, AnyBytesGiveAWellFormedAnswerAndASafeEcho) {
+  static const char kAlphabet[] =
+      "\x1b[]PX^_O?>;0123456789cR~ABCDHF\x7f\x08\r\n\x15\x17\x04\x07\x18\x9b\x9d\x9c"
+      "\xc3\xa9\xe4\xb8\xad\xcc\x81\xf0\x9f\x98\x80\xff\xc2\x85\t a";
+  const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
+  std::mt19937 random(7);
+  for (int run = 0; run < 300; ++run) {
+    InputDecoder decoder;
+    LineEditor editor;
+    LineView view = viewAfterQuestion("Q? ", 7 + run % 30);
+    for (int chunk = 0; chunk < 40; ++chunk) {
+      std::string bytes;
+      const int length = static_cast<int>(random() % 12);
+      for (int i = 0; i < length; ++i) {
+        bytes += alphabet[random() % alphabet.size()];
+      }
+      std::vector<InputEvent> events;
+      decodeInput(decoder, bytes, events);
+      if (random() % 4 == 0) {
+        decodeEscapeAlone(decoder, events);
+      }
+      for (const InputEvent& event : events) {
+        if (applyKey(editor, event) == EditOutcome::line) {
+          startNewAnswer(editor, true);
+          view = viewAfterQuestion("Q? ", view.width);
+        }
+      }
+      ASSERT_LE(editor.cursor, editor.answer.size());
+      ASSERT_EQ(nextCharacter(editor.answer, previousCharacter(editor.answer, editor.cursor)) ==
+                        editor.cursor ||
+                    editor.cursor == 0,
+                true);
+      for (char c : editor.answer) {
+        ASSERT_NE(c, '\x1b') << "an escape typed into the answer";
+      }
+      const std::string out = drawAnswer(view, editor.answer, editor.cursor);
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c == 0x1b) {
+          std::size_t j = i + 1;
+          ASSERT_LT(j, out.size());
+          ASSERT_EQ(out[j], '[');
+          while (++j < out.size() && out[j] >= '0' && out[j] <= '9') {
+          }
+          ASSERT_LT(j, out.size());
+          ASSERT_NE(std::string("ABCDJK").find(out[j]), std::string::npos) << out;
+          i = j;
+        } else if (c >= 0x80) {
+          // Whole UTF-8 characters only, none of them a C1 control.
+          const std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+          ASSERT_NE(length, 0u);
+          ASSERT_LE(i + length, out.size());
+          char32_t code = c & (0x7f >> length);
+          for (std::size_t k = 1; k < length; ++k) {
+            code = (code << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3f);
+          }
+          ASSERT_GE(code, 0xa0u);
+          i += length - 1;
+        } else {
+          ASSERT_TRUE(c >= 0x20 || c == '\b' || c == '\r' || c == '\n') << static_cast<int>(c);
+          ASSERT_NE(c, 0x7f);
+        }
+      }
+      ASSERT_LE(view.cursor.row, 1 + static_cast<int>(editor.answer.size()));
+    }
+  }
 }
 
 }  // namespace
