@@ -368,6 +368,27 @@ class Editing(unittest.TestCase):
         self.assertIn(COLUMNS + "132", s.text())
         self.assert_read_as(s, 132)
 
+    def test_every_ending_gives_the_terminal_its_mode_back(self):
+        # In the middle of an answer: a signal that ends the run, a crash,
+        # Ctrl+C, and the end of input.
+        endings = [("SIGTERM", lambda s: os.kill(s.pid, signal.SIGTERM), "12"),
+                   ("SIGSEGV", lambda s: os.kill(s.pid, signal.SIGSEGV), "12"),
+                   ("Ctrl+C", lambda s: s.type(b"\x03"), "12"),
+                   ("Ctrl+D", lambda s: s.type(b"\x15\x04"), "")]
+        for name, end, left in endings:
+            with self.subTest(ending=name):
+                s = self.start()
+                s.type(b"12" + LEFT)
+                s.settle()
+                self.assertEqual(s.local_modes() & (termios.ECHO | termios.ICANON), 0)
+                end(s)
+                while s.pump(0.1):
+                    pass
+                self.assertEqual(s.local_modes() & (termios.ECHO | termios.ICANON),
+                                 termios.ECHO | termios.ICANON)
+                # The answer is left as it was.
+                self.assertEqual(s.line_with(COLUMNS.rstrip()), (COLUMNS + left).rstrip())
+
     def test_long_answer_wraps_and_edits(self):
         s = self.start()
         s.type(b"1" * 200)
