@@ -44,6 +44,10 @@ void discardLine(std::istream& in, std::ostream& out) {
   if (StandardInput* const buffer = standardInputOf(in); buffer != nullptr && !out.bad()) {
     // The line feed usually comes at once: a plain loop beats a call.
     const char* const next = buffer->next();
+    if (buffer->available() > 0 && *next == '\n') {
+      buffer->consume(1);
+      return;
+    }
     const long span = std::min<long>(buffer->available(), kDiscardLimit);
     for (long i = 0; i < span; ++i) {
       if (next[i] == '\n') {
