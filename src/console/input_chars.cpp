@@ -38,16 +38,12 @@ int peekCharThroughStream(std::istream& in, std::ostream& out) {
   return static_cast<unsigned char>(std::char_traits<char>::to_char_type(c));
 }
 
-void discardLine(std::istream& in, std::ostream& out) {
+void discardLineThroughStream(std::istream& in, std::ostream& out) {
   int count = 0;
   // Buffered characters first, searched at once for the line feed.
   if (StandardInput* const buffer = standardInputOf(in); buffer != nullptr && !out.bad()) {
     // The line feed usually comes at once: a plain loop beats a call.
     const char* const next = buffer->next();
-    if (buffer->available() > 0 && *next == '\n') {
-      buffer->consume(1);
-      return;
-    }
     const long span = std::min<long>(buffer->available(), kDiscardLimit);
     for (long i = 0; i < span; ++i) {
       if (next[i] == '\n') {

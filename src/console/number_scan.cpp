@@ -160,27 +160,36 @@ struct Cursor {
 // nothing consumed.
 std::optional<Extraction> shortNumber(StandardInput& buffer) {
   const char* p = buffer.next();
-  const char* const end = p + buffer.available();
-  while (p < end && isSpace(static_cast<unsigned char>(*p))) {
+  const char* const end = buffer.end();
+  if (p == end) {
+    return std::nullopt;
+  }
+  // The NUL at the end stops every loop below.
+  while (isSpace(static_cast<unsigned char>(*p))) {
     ++p;
   }
   bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
+  if (*p == '+' || *p == '-') {
     negative = *p == '-';
     ++p;
   }
+  const char* const digitsStart = p;
   std::uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;
-  for (; p < end && isDigit(*p); ++p, ++digits) {
+  for (; isDigit(*p); ++p) {
     mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
   }
-  if (p < end && *p == '.') {
-    for (++p; p < end && isDigit(*p); ++p, ++digits, ++decimals) {
+  int decimals = 0;
+  const bool point = *p == '.';
+  if (point) {
+    const char* const decimalsStart = ++p;
+    for (; isDigit(*p); ++p) {
       mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
     }
+    decimals = static_cast<int>(p - decimalsStart);
   }
-  if (p == end || digits == 0 || digits > kExactDigits || *p == 'e' || *p == 'E') {
+  const int digits = static_cast<int>(p - digitsStart) - (point ? 1 : 0);
+  // No digit or too many, the buffer's end, or an exponent ('e' or 'E').
+  if (static_cast<unsigned>(digits - 1) >= kExactDigits || p == end || (*p | 0x20) == 'e') {
     return std::nullopt;
   }
   buffer.consume(p - buffer.next());
