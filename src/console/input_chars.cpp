@@ -38,7 +38,7 @@ int peekCharThroughStream(std::istream& in, std::ostream& out) {
   return static_cast<unsigned char>(std::char_traits<char>::to_char_type(c));
 }
 
-void discardLine(std::istream& in, std::ostream& out) {
+void discardLineThroughStream(std::istream& in, std::ostream& out) {
   int count = 0;
   // Buffered characters first, searched at once for the line feed.
   if (StandardInput* const buffer = standardInputOf(in); buffer != nullptr && !out.bad()) {

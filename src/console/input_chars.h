@@ -36,7 +36,18 @@ inline void skipChar(std::istream& in) {
   in.rdbuf()->sbumpc();
 }
 
+// discardLine past its commonest case.
+void discardLineThroughStream(std::istream& in, std::ostream& out);
+
 // Discards characters up to and including the next line feed, at most 80.
-void discardLine(std::istream& in, std::ostream& out);
+// Inline for the commonest case: the line feed right after the number.
+inline void discardLine(std::istream& in, std::ostream& out) {
+  if (StandardInput* const buffer = standardInputOf(in);
+      buffer != nullptr && buffer->buffered() == '\n' && !out.bad()) {
+    buffer->consume(1);
+    return;
+  }
+  discardLineThroughStream(in, out);
+}
 
 inline constexpr int kEndOfInput = -1;

@@ -85,6 +85,28 @@ char* writeFixed(char* first, char* last, double value, int precision) {
   return out;
 }
 
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of `value`, written backwards two at a time, ending at
+// `last`; returns their start.
+char* writeDigitsBackwards(char* last, std::uint64_t value) {
+  while (value >= 100) {
+    last -= 2;
+    std::memcpy(last, kPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    last -= 2;
+    std::memcpy(last, kPairs + 2 * value, 2);
+  } else {
+    *--last = static_cast<char>('0' + value);
+  }
+  return last;
+}
+
 // The common case of writeFixed, for values below 2^52 and precisions up to
 // 3: the digits written backwards, ending at `last`, with no count and no
 // copy. Returns their start, or nullptr when the value is not such a case.
@@ -112,30 +134,24 @@ char* writeFixedBackwards(char* last, double value, int precision) {
     }
   }
   char* first = last;
-  for (int i = 0; i < precision; ++i) {
-    *--first = static_cast<char>('0' + rounded % 10);
-    rounded /= 10;
-  }
-  if (precision > 0) {
-    *--first = '.';
-  }
-  // The whole part two digits at a time.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (rounded >= 100) {
-    const std::uint64_t pair = rounded % 100;
-    rounded /= 100;
+  auto pairBefore = [&first](std::uint64_t pair) {
     first -= 2;
     std::memcpy(first, kPairs + 2 * pair, 2);
+  };
+  // The decimals, from one division.
+  if (precision > 0) {
+    std::uint64_t decimals = rounded % kPowersOfTen[precision];
+    rounded /= kPowersOfTen[precision];
+    if (precision != 2) {
+      *--first = static_cast<char>('0' + decimals % 10);
+      decimals /= 10;
+    }
+    if (precision >= 2) {
+      pairBefore(decimals);
+    }
+    *--first = '.';
   }
-  if (rounded >= 10) {
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * rounded, 2);
-  } else {
-    *--first = static_cast<char>('0' + rounded);
-  }
+  first = writeDigitsBackwards(first, rounded);
   if ((bits >> 63) != 0) {
     *--first = '-';
   }
@@ -163,12 +179,22 @@ void writeTextThroughStream(std::ostream& out, std::string_view text) {
 }
 
 void writeInteger(std::ostream& out, long value) {
-  char buffer[24];
-  const std::size_t size =
-      static_cast<std::size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
+  // The digits end at `last`, followed by room for the rest of a fixed-size
+  // block copy.
+  constexpr std::size_t kBlock = 24;
+  char buffer[2 * kBlock];
+  char* const last = buffer + kBlock;
+  // The magnitude as unsigned, so that the lowest value has one too.
+  const auto magnitude =
+      value < 0 ? 0 - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  char* first = writeDigitsBackwards(last, magnitude);
+  if (value < 0) {
+    *--first = '-';
+  }
+  const auto size = static_cast<std::size_t>(last - first);
   StandardOutput* const standard = standardOutputOf(out);
-  if (standard == nullptr || !standard->tryAppendBlock<sizeof buffer>(buffer, size)) {
-    writeTextThroughStream(out, std::string_view(buffer, size));
+  if (standard == nullptr || !standard->tryAppendBlock<kBlock>(first, size)) {
+    writeTextThroughStream(out, std::string_view(first, size));
   }
 }
 

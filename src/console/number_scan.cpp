@@ -24,12 +24,13 @@ constexpr std::int64_t kExponentCap = 100'000'000'000'000'000;
 // Beyond this power of ten any kept digits overflow or underflow.
 constexpr std::int64_t kPowerCap = 100'000;
 
+// A space, or one of \t \n \v \f \r, which are contiguous.
 bool isSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || static_cast<unsigned>(c - '\t') <= '\r' - '\t';
 }
 
 bool isDigit(int c) {
-  return c >= '0' && c <= '9';
+  return static_cast<unsigned>(c - '0') <= 9;
 }
 
 std::int64_t capped(std::int64_t value, std::int64_t cap) {
@@ -152,31 +153,43 @@ struct Cursor {
   }
 };
 
-// The common short number, read straight from standard input's buffer: an
-// optional sign, at most kExactDigits digits with an optional point, no
+// The common short number, read straight from standard input's buffer:
+// white space, an optional sign, at most kExactDigits digits with an optional point, no
 // exponent, and the character after it already buffered. Consumes it and
 // gives its value; anything else is left to the general reading, with
 // nothing consumed.
 std::optional<Extraction> shortNumber(StandardInput& buffer) {
   const char* p = buffer.next();
-  const char* const end = p + buffer.available();
+  const char* const end = buffer.end();
+  if (p == end) {
+    return std::nullopt;
+  }
+  // The NUL at the end stops every loop below.
+  while (isSpace(static_cast<unsigned char>(*p))) {
+    ++p;
+  }
   bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
+  if (*p == '+' || *p == '-') {
     negative = *p == '-';
     ++p;
   }
+  const char* const digitsStart = p;
   std::uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;
-  for (; p < end && isDigit(*p); ++p, ++digits) {
+  for (; isDigit(*p); ++p) {
     mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
   }
-  if (p < end && *p == '.') {
-    for (++p; p < end && isDigit(*p); ++p, ++digits, ++decimals) {
+  int decimals = 0;
+  const bool point = *p == '.';
+  if (point) {
+    const char* const decimalsStart = ++p;
+    for (; isDigit(*p); ++p) {
       mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
     }
+    decimals = static_cast<int>(p - decimalsStart);
   }
-  if (p == end || digits == 0 || digits > kExactDigits || *p == 'e' || *p == 'E') {
+  const int digits = static_cast<int>(p - digitsStart) - (point ? 1 : 0);
+  // No digit or too many, the buffer's end, or an exponent ('e' or 'E').
+  if (static_cast<unsigned>(digits - 1) >= kExactDigits || p == end || (*p | 0x20) == 'e') {
     return std::nullopt;
   }
   buffer.consume(p - buffer.next());
@@ -185,18 +198,12 @@ std::optional<Extraction> shortNumber(StandardInput& buffer) {
   return Extraction{true, negative ? -value : value};
 }
 
-}  // namespace
-
-Extraction extractNumber(std::istream& in, std::ostream& out) {
-  Cursor cursor{in, out};
+// Any number, character by character. Out of line: its frame holds the
+// kept digits, which the short numbers do without.
+[[gnu::noinline]] Extraction extractAnyNumber(Cursor& cursor) {
   int c = cursor.peek();
   while (isSpace(c)) {
     c = cursor.advance();
-  }
-  if (cursor.direct && c != kEndOfInput) {
-    if (const std::optional<Extraction> number = shortNumber(*cursor.buffer)) {
-      return *number;
-    }
   }
 
   Scanned number;
@@ -245,4 +252,16 @@ Extraction extractNumber(std::istream& in, std::ostream& out) {
     }
   }
   return convert(number, exponent);
+}
+
+}  // namespace
+
+Extraction extractNumber(std::istream& in, std::ostream& out) {
+  Cursor cursor{in, out};
+  if (cursor.direct) {
+    if (const std::optional<Extraction> number = shortNumber(*cursor.buffer)) {
+      return *number;
+    }
+  }
+  return extractAnyNumber(cursor);
 }

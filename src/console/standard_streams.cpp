@@ -38,6 +38,7 @@ StandardInput::int_type StandardInput::underflow() {
     }
     return traits_type::eof();
   }
+  data_[count] = '\0';
   setg(data_, data_, data_ + count);
   return traits_type::to_int_type(*gptr());
 }

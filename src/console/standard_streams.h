@@ -27,6 +27,9 @@ struct StandardInput : std::streambuf {
   // and consuming `count` of them.
   int buffered() const { return gptr() < egptr() ? static_cast<unsigned char>(*gptr()) : -1; }
   const char* next() const { return gptr(); }
+  // Once anything is buffered, the byte at the end of it is a NUL that is
+  // not input, so that a scan can stop there without a bound check.
+  const char* end() const { return egptr(); }
   long available() const { return static_cast<long>(egptr() - gptr()); }
   void consume(long count) { gbump(static_cast<int>(count)); }
 
@@ -36,7 +39,7 @@ struct StandardInput : std::streambuf {
   std::streamsize showmanyc() override;
 
  private:
-  char data_[kStandardBufferSize];
+  char data_[kStandardBufferSize + 1];  // and the NUL after what was read
 };
 
 // Standard output, written in large blocks when flushed or full. After a
