@@ -2,9 +2,10 @@
 // POSIX terminals: standard input and output as descriptors, and the
 // colours and title by escape sequences. How a mode is shown is chosen once,
 // at start:
-// - whole window: the terminal reported its default colours when asked, so
-//   the mode's colours become the window's default colours (OSC 10/11) and
-//   every cell, old and new, takes them, as the Windows console does;
+// - whole window: the terminal reported its default colours before the
+//   first question, so the mode's colours become the window's default
+//   colours (OSC 10/11) and every cell, old and new, takes them, as the
+//   Windows console does;
 // - cell colours: SGR colours for the text that follows;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
