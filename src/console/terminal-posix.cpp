@@ -218,3 +218,12 @@ void terminalRestore(std::ostream& out) {
   modeShown = kNoMode;
   titled = 0;
 }
+
+const char* terminalHelpEndOfInput() {
+  return "A run ends at the end of standard input: Ctrl+D at a terminal, or the end\n"
+         "of a piped file. Ctrl+C ends it too.\n";
+}
+
+const char* terminalHelpManual() {
+  return "Full manual: man velmora\n";
+}
