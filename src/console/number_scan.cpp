@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "console/number_scan.h"
 
+#include <fast_float/fast_float.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "console/input_chars.h"
@@ -102,15 +105,18 @@ Extraction convert(Scanned& number, std::int64_t exponent) {
     number.scale -= 1;
   }
   const std::int64_t power = capped(number.scale + exponent, kPowerCap);
-  std::string text = number.negative ? "-" : "";
-  text += number.digits;
-  text += 'e';
-  text += std::to_string(power);
-  const double value = std::strtod(text.c_str(), nullptr);
+  // The kept digits and the power as the library's text: correctly rounded
+  // on every toolchain, which the C libraries' strtod is not.
+  char text[kKeptDigits + 32];
+  char* end = std::copy(number.digits.begin(), number.digits.end(), text);
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text, power).ptr;
+  double value = 0;
+  fast_float::from_chars(text, end, value);
   if (std::isinf(value)) {
     return {false, 0.0};
   }
-  return {true, value};
+  return {true, number.negative ? -value : value};
 }
 
 // Consumes the current character and looks at the next.

@@ -37,18 +37,27 @@ long terminalRead(char* data, long size) {
   return _read(0, data, static_cast<unsigned>(size));
 }
 
+// Ready only when a read is known not to wait; when that cannot be told, the
+// caller flushes first, so that a client waiting for each question sees it.
 bool terminalInputReady() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+    return true;  // no input at all: the read fails at once
+  }
   switch (GetFileType(input)) {
-    case FILE_TYPE_CHAR:  // the console: the user may be about to type
-      return false;
+    case FILE_TYPE_DISK:
+      return true;
     case FILE_TYPE_PIPE: {
       DWORD available = 0;
-      // A pipe whose writer has gone cannot be peeked: its end is ready.
-      return !PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+      if (PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) {
+        return available > 0;
+      }
+      // A pipe whose writer has gone: its end is ready. Any other failure
+      // (a pipe that cannot be peeked, a socket) says nothing.
+      return GetLastError() == ERROR_BROKEN_PIPE;
     }
-    default:  // a file, or no input at all
-      return true;
+    default:  // the console, where the user may be about to type, or unknown
+      return false;
   }
 }
 

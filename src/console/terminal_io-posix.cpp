@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // POSIX standard input and output as descriptors: reads and writes retried
-// when a signal interrupts them, and the answers typed while the terminal
-// was asked handed out first.
+// when a signal interrupts them or a non-blocking descriptor is not ready,
+// and the answers typed while the terminal was asked handed out first.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,12 +21,38 @@ void unblockSignal(int signalNumber) {
 
 namespace {
 
+bool wouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Waits until `fd` can be read or written. A parent may have left the
+// descriptor non-blocking, so a read or write that would wait fails with
+// EAGAIN instead: the wait happens here, without a busy loop. False with
+// errno set when poll itself fails.
+bool waitFor(int fd, short events) {
+  pollfd descriptor = {fd, events, 0};
+  for (;;) {
+    if (poll(&descriptor, 1, -1) >= 0) {
+      return true;
+    }
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
 // Writes all `size` bytes, retrying short and interrupted writes; false with
-// errno set when a write fails.
+// errno set when a write fails. Safe in a signal handler.
 bool writeFully(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(STDOUT_FILENO, data, size);
     if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0 && wouldBlock(errno)) {
+      if (!waitFor(STDOUT_FILENO, POLLOUT)) {
+        return false;
+      }
       continue;
     }
     if (written <= 0) {
@@ -53,8 +79,14 @@ long terminalRead(char* data, long size) {
   }
   for (;;) {
     const ssize_t count = read(STDIN_FILENO, data, static_cast<size_t>(size));
-    if (count >= 0 || errno != EINTR) {
+    if (count >= 0) {
       return static_cast<long>(count);
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (!wouldBlock(errno) || !waitFor(STDIN_FILENO, POLLIN)) {
+      return -1;
     }
   }
 }

@@ -58,7 +58,9 @@ std::string readReplies() {
     }
     char chunk[256];
     const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) {
+    // Interrupted, or taken by another reader of a non-blocking terminal:
+    // poll waits again.
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
       continue;
     }
     if (count <= 0) {

@@ -10,6 +10,8 @@ usage: standard_streams_posix_test.py PROGRAM [unittest options]
 import os
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 import unittest
 
@@ -112,6 +114,100 @@ class Failures(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, b"")
         self.assertTrue(result.stdout.endswith(END_OF_RUN))
+
+
+def answers(passes):
+    """Typed answers for many passes, each with a table and statistics."""
+    return b"8\n" + b"100\n90\n80.5\n100\n-1\n3\n" * passes
+
+
+def reference_output(typed):
+    return subprocess.run([PROGRAM], input=typed, capture_output=True, timeout=30).stdout
+
+
+def run_to_end(stdin, stdout, timeout=30):
+    """Status and CPU seconds of a run with the given descriptors."""
+    pid = os.fork()
+    if pid == 0:
+        os.dup2(stdin, 0)
+        os.dup2(stdout, 1)
+        os.execv(PROGRAM, [PROGRAM])
+    end = time.monotonic() + timeout
+    while True:
+        done, status, usage = os.wait4(pid, os.WNOHANG)
+        if done:
+            return status, usage.ru_utime + usage.ru_stime
+        if time.monotonic() > end:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+            raise AssertionError("still running after %s s" % timeout)
+        time.sleep(0.01)
+
+
+class NonBlockingDescriptors(unittest.TestCase):
+    """A parent may share a descriptor that it made non-blocking: reads and
+    writes that would wait fail with EAGAIN, and the program must wait for
+    them, not end the run nor spin."""
+
+    def check_run(self, status, cpu_seconds, output, typed):
+        self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+        self.assertEqual(output, reference_output(typed))
+        # The run waited most of a second; a busy loop would use all of it.
+        self.assertLess(cpu_seconds, 0.2)
+
+    def test_slow_writer_on_non_blocking_input(self):
+        typed = answers(200)
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        out_read, out_write = os.pipe()
+        output = bytearray()
+
+        def drain():
+            while chunk := os.read(out_read, 1 << 16):
+                output.extend(chunk)
+
+        reader = threading.Thread(target=drain)
+        reader.start()
+
+        def feed():
+            step = len(typed) // 8 + 1
+            for at in range(0, len(typed), step):
+                time.sleep(0.1)
+                os.write(write_end, typed[at:at + step])
+            os.close(write_end)
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        status, cpu = run_to_end(read_end, out_write)
+        os.close(read_end)
+        os.close(out_write)
+        feeder.join()
+        reader.join()
+        os.close(out_read)
+        self.check_run(status, cpu, bytes(output), typed)
+
+    def test_late_reader_on_non_blocking_output(self):
+        typed = answers(600)
+        with tempfile.TemporaryFile() as source:
+            source.write(typed)
+            source.seek(0)
+            out_read, out_write = os.pipe()
+            os.set_blocking(out_write, False)
+            output = bytearray()
+
+            def drain():
+                time.sleep(0.8)
+                while chunk := os.read(out_read, 1 << 16):
+                    output.extend(chunk)
+
+            reader = threading.Thread(target=drain)
+            reader.start()
+            status, cpu = run_to_end(source.fileno(), out_write)
+            os.close(out_write)
+            reader.join()
+            os.close(out_read)
+        self.assertGreater(len(output), 1 << 17)
+        self.check_run(status, cpu, bytes(output), typed)
 
 
 if __name__ == "__main__":

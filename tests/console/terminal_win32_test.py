@@ -96,6 +96,44 @@ class Console(unittest.TestCase):
         self.assertIn(b"Invalid input", result.stdout)
 
 
+class Pipes(unittest.TestCase):
+    def test_a_client_that_answers_each_question_sees_it(self):
+        # Wine's pipes from the host cannot be peeked: the program cannot tell
+        # whether an answer is waiting, so it shows each question first.
+        steps = [(b"FIT in your screen? ", b"8"), (b"for this class? ", b"100"),
+                 (b"student #1: ", b"abc"), (b"Try again: ", b"90"),
+                 (b"student #2: ", b"-1"), (b"[1-8]? ", b"1"), (b"for this class? ", None)]
+        client = subprocess.Popen([WINE, PROGRAM], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        seen = b""
+        shown = 0
+        try:
+            for question, answer in steps:
+                end = time.monotonic() + 60
+                while question not in seen:
+                    ready, _, _ = select.select([client.stdout], [], [],
+                                                max(end - time.monotonic(), 0))
+                    if not ready:
+                        break
+                    chunk = os.read(client.stdout.fileno(), 65536)
+                    if not chunk:
+                        break
+                    seen += chunk
+                if question not in seen:
+                    break
+                shown += 1
+                seen = seen[seen.index(question) + len(question):]
+                if answer is not None:
+                    client.stdin.write(answer + b"\n")
+                    client.stdin.flush()
+        finally:
+            client.kill()
+            client.wait()
+            client.stdin.close()
+            client.stdout.close()
+        self.assertEqual(shown, len(steps))
+
+
 if __name__ == "__main__":
     WINE = sys.argv[1]
     PROGRAM = sys.argv[2]
