@@ -17,7 +17,7 @@ FUZZ_SECONDS ?= 60
 # Tests run in parallel, one per processor.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test install uninstall test-windows test-libcxx test-sanitize fuzz bench bench-libcxx package lint-package format-check man-check clean
+.PHONY: all deps build run test install uninstall test-windows test-libcxx test-sanitize fuzz bench bench-libcxx bench-windows package lint-package format-check man-check clean
 
 all: build
 
@@ -77,6 +77,13 @@ bench-libcxx:
 	cmake --preset bench-libcxx $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset bench-libcxx
 	bench/run build/bench-libcxx build/bench
+
+# The Windows programs under Wine, net of Wine's start-up.
+bench-windows:
+	@tools/install-deps --build-only g++-mingw-w64-i686 wine wine32
+	cmake --preset bench-windows $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset bench-windows
+	bench/wine build/bench-windows
 
 # The Debian package, and the Windows zip when the Windows build is there,
 # each named with the project's version (a package of an earlier version is
