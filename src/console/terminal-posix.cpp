@@ -223,3 +223,12 @@ void terminalRestore(std::ostream& out) {
   titled = 0;
   finishEditing();
 }
+
+const char* terminalHelpEndOfInput() {
+  return "A run ends at the end of standard input: Ctrl+D at a terminal, or the end\n"
+         "of a piped file. Ctrl+C ends it too.\n";
+}
+
+const char* terminalHelpManual() {
+  return "Full manual: man velmora\n";
+}

@@ -41,3 +41,8 @@ void terminalShowTitle(std::ostream& out);
 
 // Gives the console back as it was before terminalOpen.
 void terminalRestore(std::ostream& out);
+
+// The usage text's lines that differ between platforms, in the platform's
+// terms: how typed input ends, and where the manual is. Each is whole lines.
+const char* terminalHelpEndOfInput();
+const char* terminalHelpManual();
