@@ -135,6 +135,64 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OverlongAndSurrogateForms", "\xe0\x80\xed\xa0", "\xe0\xed\xa0"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// The characters a colour value may hold, on both sides of each edge of
+// the accepted set in ASCII: the letters, the digits and ':' '/' '#' '.'
+// ','; each is tried alone, inside a value, and as a reply.
+struct ColourCharacter {
+  char c;
+  bool accepted;
+};
+
+class ColourCharacterTest : public testing::TestWithParam<ColourCharacter> {};
+
+TEST_P(ColourCharacterTest, AcceptedOnlyInsideTheSet) {
+  const ColourCharacter& c = GetParam();
+  const std::string value = std::string("rgb:1") + c.c + "2/3/4";
+  EXPECT_EQ(isColourValue(std::string(1, c.c)), c.accepted);
+  EXPECT_EQ(isColourValue(value), c.accepted);
+  const std::string reply = "\x1b]10;" + value + "\x1b\\" + "\x1b]11;" + value + "\a";
+  EXPECT_EQ(decodeWhole(reply), c.accepted ? "<10=" + value + "><11=" + value + ">" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ColourCharacterTest,
+    testing::Values(ColourCharacter{' ', false}, ColourCharacter{'"', false},
+                    ColourCharacter{'#', true}, ColourCharacter{'$', false},
+                    ColourCharacter{'+', false}, ColourCharacter{',', true},
+                    ColourCharacter{'-', false}, ColourCharacter{'.', true},
+                    ColourCharacter{'/', true}, ColourCharacter{'0', true},
+                    ColourCharacter{'9', true}, ColourCharacter{':', true},
+                    ColourCharacter{';', false}, ColourCharacter{'<', false},
+                    ColourCharacter{'=', false}, ColourCharacter{'>', false},
+                    ColourCharacter{'?', false}, ColourCharacter{'@', false},
+                    ColourCharacter{'A', true}, ColourCharacter{'Z', true},
+                    ColourCharacter{'[', false}, ColourCharacter{'\\', false},
+                    ColourCharacter{']', false}, ColourCharacter{'^', false},
+                    ColourCharacter{'_', false}, ColourCharacter{'`', false},
+                    ColourCharacter{'a', true}, ColourCharacter{'z', true},
+                    ColourCharacter{'{', false}, ColourCharacter{'|', false},
+                    ColourCharacter{'}', false}, ColourCharacter{'~', false},
+                    ColourCharacter{'\x7f', false}, ColourCharacter{'\x01', false},
+                    ColourCharacter{'\xc3', false}),
+    [](const testing::TestParamInfo<ColourCharacter>& info) {
+      return "Char" + std::to_string(static_cast<unsigned char>(info.param.c));
+    });
+
+TEST(TerminalInput, ColourValuesUpToTheLongestAccepted) {
+  // 64 characters are a colour, whole; 65 are none.
+  const std::string longest = "rgb:" + std::string(20, '1') + "/" + std::string(19, '2') + "/" +
+                              std::string(19, '3');
+  ASSERT_EQ(longest.size(), 64u);
+  EXPECT_TRUE(isColourValue(longest));
+  EXPECT_FALSE(isColourValue(longest + "3"));
+  EXPECT_FALSE(isColourValue(""));
+  for (const char* terminator : {"\a", "\x1b\\", "\x9c"}) {
+    EXPECT_EQ(decodeWhole("\x1b]11;" + longest + terminator), "<11=" + longest + ">");
+    EXPECT_EQ(decodeByteByByte("\x1b]10;" + longest + terminator), "<10=" + longest + ">");
+    EXPECT_EQ(decodeWhole("\x1b]11;" + longest + "3" + terminator + "5"), "5");
+  }
+}
+
 TEST(TerminalInput, TheTerminalsCharactersAreItsOwn) {
   // stty erase '#' kill '@': those bytes edit, Ctrl+U is typed.
   InputDecoder decoder;

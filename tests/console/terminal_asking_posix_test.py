@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The question the program asks the terminal at start, on a real
+pseudo-terminal where the test plays the terminal: how long the program
+waits for the replies, the answers typed meanwhile, the reported colours
+given back at the end, and the environments that change what is asked.
+
+usage: terminal_asking_posix_test.py PROGRAM [unittest options]
+"""
+
+import os
+import pty
+import re
+import resource
+import select
+import signal
+import statistics
+import sys
+import termios
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import terminal_posix_test as base  # noqa: E402
+from terminal_posix_test import (  # noqa: E402
+    ATTRIBUTES, BANNER_START, CELL_NORMAL, COLUMNS, LOADING, MAXIMUM, QUERY, REPORTED,
+    TITLE, TITLE_RESTORE, TRY_AGAIN, WINDOW_NORMAL)
+
+# GNU screen keeps the title as the window's hardstatus, emptied at the end.
+SCREEN_TITLE_RESTORE = b"\x1b[23;0t\x1b]2;\a"
+# Replies of no interest to the program: they must not end its wait.
+SECONDARY_ATTRIBUTES = b"\x1b[>41;354;0c"
+FIRST_SCORE = b"Enter score for student #1: "
+SECOND_SCORE = b"Enter score for student #2: "
+ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\a\x1b]*(\a|\x1b\\)")
+
+
+class Run:
+    """The program on a pseudo-terminal. `typed_at_exec` is typed, and
+    echoed by the terminal, before the program starts."""
+
+    def __init__(self, environment=None, typed_at_exec=b""):
+        env = dict(os.environ, TERM="xterm")
+        for name in ("NO_COLOR", "STY", "TMUX"):
+            env.pop(name, None)
+        env.update(environment or {})
+        go_read, go_write = os.pipe()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            os.close(go_write)
+            os.read(go_read, 1)
+            os.execve(base.PROGRAM, [base.PROGRAM], env)
+        os.close(go_read)
+        self.seen = b""
+        self.started = False
+        if typed_at_exec:
+            os.write(self.fd, typed_at_exec)
+            # In the input queue once the terminal has echoed it.
+            self.read_until(typed_at_exec.replace(b"\n", b"\r\n"))
+        os.write(go_write, b"x")
+        os.close(go_write)
+
+    def read_until(self, wanted, timeout=10):
+        end = time.monotonic() + timeout
+        while wanted not in self.seen:
+            left = end - time.monotonic()
+            if left <= 0:
+                raise AssertionError("no %r in %r" % (wanted, self.seen[-300:]))
+            if not self.read_some(left):
+                raise AssertionError("ended before %r: %r" % (wanted, self.seen[-300:]))
+        at = self.seen.index(wanted) + len(wanted)
+        text, self.seen = self.seen[:at], self.seen[at:]
+        return text
+
+    def read_some(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if ready:
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                return False
+            self.seen += chunk
+        return True
+
+    def read_to_end(self, timeout=10):
+        """All the program writes until it ends: the text, and when it ended."""
+        end = time.monotonic() + timeout
+        while self.read_some(0.01):
+            if time.monotonic() > end:
+                raise AssertionError("still running: %r" % self.seen[-300:])
+        ended = time.monotonic()
+        text, self.seen = self.seen, b""
+        return text, ended
+
+    def type(self, text):
+        os.write(self.fd, text)
+
+    def wait(self):
+        _, status = os.waitpid(self.pid, 0)
+        self.pid = None
+        return status
+
+    def close(self):
+        if self.pid is not None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        os.close(self.fd)
+
+
+class Trickle:
+    """Writes `piece` to the terminal every `interval` seconds from another
+    thread, until stopped: a terminal that keeps sending without ever
+    answering the device attributes."""
+
+    def __init__(self, fd, piece, interval=0.005):
+        self.stopped = threading.Event()
+
+        def run():
+            while not self.stopped.wait(interval):
+                try:
+                    os.write(fd, piece)
+                except OSError:
+                    return
+
+        self.thread = threading.Thread(target=run, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.stopped.set()
+        self.thread.join()
+
+
+class Case(unittest.TestCase):
+    def start(self, **kwargs):
+        run = Run(**kwargs)
+        self.addCleanup(run.close)
+        return run
+
+    def asked(self, **kwargs):
+        """A run that has asked the terminal; when it asked."""
+        run = self.start(**kwargs)
+        run.read_until(QUERY)
+        return run, time.monotonic()
+
+
+class TheWaitForTheReplies(Case):
+    # The first question waits 50 ms at most for the replies, the end of
+    # the run 1 s from the asking.
+
+    def test_the_first_question_comes_as_soon_as_the_attributes_reply(self):
+        # Whichever way the reply ends the replies: alone, after the
+        # colours, or split over two reads.
+        for name, pieces in (("attributes", [ATTRIBUTES]),
+                             ("colours", [REPORTED + ATTRIBUTES]),
+                             ("split", [REPORTED + ATTRIBUTES[:4], ATTRIBUTES[4:]])):
+            with self.subTest(replies=name):
+                delays = []
+                for _ in range(5):
+                    run, _ = self.asked()
+                    for piece in pieces[:-1]:
+                        run.type(piece)
+                        time.sleep(0.005)
+                    replied = time.monotonic()
+                    run.type(pieces[-1])
+                    run.read_until(BANNER_START)
+                    delays.append(time.monotonic() - replied)
+                self.assertLess(statistics.median(delays), 0.025, delays)
+
+    def test_bytes_without_the_attributes_reply_do_not_extend_the_wait(self):
+        # A terminal that keeps sending other replies, or one unended
+        # string a byte at a time: the first question still comes at the
+        # limit, in cell colours, and the run ends 1 s after the asking.
+        for name, piece in (("replies", SECONDARY_ATTRIBUTES + REPORTED), ("string", None)):
+            with self.subTest(sending=name):
+                run, asked = self.asked()
+                # Ended at once: both waits pass while the bytes come.
+                run.type(b"\x04")
+                if name == "string":
+                    run.type(b"\x1bP")
+                    trickle = Trickle(run.fd, b"x")
+                else:
+                    trickle = Trickle(run.fd, piece)
+                self.addCleanup(trickle.stop)
+                text = run.read_until(COLUMNS)
+                self.assertLess(time.monotonic() - asked, 0.3)
+                self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:80])
+                _, ended = run.read_to_end()
+                trickle.stop()
+                self.assertLess(ended - asked, 1.6)
+
+    def test_the_end_waits_for_the_attributes_reply_only(self):
+        # Ended at once on a slow terminal: the end waits until the reply
+        # comes, and no longer.
+        run, asked = self.asked()
+        run.type(b"\x04")
+        run.read_until(COLUMNS)
+        time.sleep(0.2)
+        run.type(ATTRIBUTES)
+        _, ended = run.read_to_end()
+        self.assertLess(ended - asked, 0.6)
+        self.assertTrue(os.WIFEXITED(run.wait()))
+
+    def test_the_end_wait_counts_from_the_asking(self):
+        # Past its limit since the asking, the end waits no more.
+        run, asked = self.asked()
+        run.read_until(COLUMNS)
+        time.sleep(1.2)
+        typed = time.monotonic()
+        run.type(b"\x04")
+        _, ended = run.read_to_end()
+        self.assertLess(ended - typed, 0.4)
+
+
+def dialogue(text):
+    """What the user sees of the dialogue: the text without the sequences."""
+    return ESCAPES.sub(b"", text)
+
+
+class AnswersTypedWhileAsking(Case):
+    # Each piece is written on its own, so that it comes in a read of its
+    # own while the program waits for the replies.
+    CASES = [
+        ("before the replies", [b"8\n100\n", REPORTED + ATTRIBUTES, b"50\n"]),
+        ("between the replies", [b"8\n", REPORTED, b"100\n", ATTRIBUTES, b"50\n"]),
+        ("split by a reply", [b"8\n1", REPORTED, b"00\n5", ATTRIBUTES, b"0\n"]),
+        ("with no reply", [b"8\n", b"100\n", b"50\n"]),
+        ("after the attributes", [ATTRIBUTES + b"8\n100\n", b"50\n"]),
+    ]
+
+    def test_each_answer_once_and_the_dialogue_goes_on(self):
+        for name, pieces in self.CASES:
+            with self.subTest(typed=name):
+                run, _ = self.asked()
+                for piece in pieces:
+                    run.type(piece)
+                    time.sleep(0.01)
+                text = dialogue(run.read_until(SECOND_SCORE))
+                self.assertIn(COLUMNS + b"8\r\n", text)
+                self.assertIn(MAXIMUM + b"100\r\n", text)
+                self.assertIn(FIRST_SCORE + b"50\r\n", text)
+                self.assertEqual(text.count(COLUMNS), 1, text)
+                self.assertEqual(text.count(MAXIMUM), 1, text)
+                self.assertNotIn(TRY_AGAIN, text)
+                self.assertNotIn(b"rgb", text)
+                time.sleep(0.1)
+                run.read_some(0)
+                self.assertEqual(dialogue(run.seen), b"", "more than one answer to #2")
+
+    def test_an_answer_typed_before_the_start_is_kept(self):
+        for replies in (ATTRIBUTES, REPORTED + ATTRIBUTES, b""):
+            with self.subTest(replies=replies):
+                run, _ = self.asked(typed_at_exec=b"8\n")
+                run.type(replies)
+                text = dialogue(run.read_until(MAXIMUM))
+                self.assertIn(COLUMNS + b"8\r\n", text)
+                self.assertNotIn(TRY_AGAIN, text)
+                run.type(b"100\n")
+                self.assertNotIn(TRY_AGAIN, run.read_until(LOADING))
+
+
+class ReportedColoursGivenBack(Case):
+    # The longest values accepted, 64 characters each: both come back
+    # whole, each with its terminator, at the end and on a signal.
+    FOREGROUND = b"rgb:" + b"1" * 20 + b"/" + b"2" * 19 + b"/" + b"3" * 19
+    BACKGROUND = b"rgbi:0.125/0.25/" + b"9" * 48
+
+    def given_back(self, text, number, value):
+        restore = re.compile(rb"\x1b\]%d;([^\a\x1b]*)(\a|\x1b\\)" % number)
+        values = [match.group(1) for match in restore.finditer(text)]
+        self.assertEqual(values[-1:], [value], text[-300:])
+
+    def check(self, end):
+        self.assertEqual(len(self.FOREGROUND), 64)
+        self.assertEqual(len(self.BACKGROUND), 64)
+        run, _ = self.asked()
+        run.type(b"\x1b]10;" + self.FOREGROUND + b"\x1b\\\x1b]11;" + self.BACKGROUND + b"\a"
+                 + ATTRIBUTES)
+        run.read_until(COLUMNS + WINDOW_NORMAL)
+        end(run)
+        text, _ = run.read_to_end()
+        self.given_back(text, 10, self.FOREGROUND)
+        self.given_back(text, 11, self.BACKGROUND)
+        self.assertTrue(text.endswith(TITLE_RESTORE), text[-80:])
+
+    def test_at_the_end_of_input(self):
+        self.check(lambda run: run.type(b"\x04"))
+
+    def test_on_a_signal(self):
+        self.check(lambda run: os.kill(run.pid, signal.SIGTERM))
+
+    def test_one_character_longer_is_no_colour(self):
+        # Too long a value for one colour: the window is not recoloured.
+        run, _ = self.asked()
+        run.type(b"\x1b]10;" + self.FOREGROUND + b"1\a\x1b]11;" + self.BACKGROUND + b"\a"
+                 + ATTRIBUTES)
+        text = run.read_until(COLUMNS)
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE), text[:80])
+
+
+class Environments(Case):
+    def test_a_signal_with_no_color_gives_the_title_back(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signal.Signals(number).name):
+                run = self.start(environment={"NO_COLOR": "1"})
+                text = run.read_until(COLUMNS)
+                self.assertTrue(text.startswith(TITLE), text[:80])
+                run.type(b"0\n")
+                run.read_until(TRY_AGAIN)
+                os.kill(run.pid, number)
+                text, _ = run.read_to_end()
+                self.assertTrue(text.endswith(TITLE_RESTORE), text[-80:])
+                self.assertNotIn(b"\x1b[0m", text)
+                self.assertEqual(termios.tcgetattr(run.fd)[3] & (termios.ECHO | termios.ICANON),
+                                 termios.ECHO | termios.ICANON)
+                self.assertEqual(os.WTERMSIG(run.wait()), number)
+
+    def test_tmux_inside_screen_is_tmux(self):
+        # GNU screen is not asked, and has its hardstatus emptied; a tmux
+        # inside it is asked, and has its title taken back from its stack.
+        screen = "1234.pts-0.host"
+        tmux = "/tmp/tmux-0/default,1234,0"
+        for environment, is_screen in (({"STY": screen}, True),
+                                       ({"STY": screen, "TMUX": tmux}, False),
+                                       ({"TMUX": tmux}, False),
+                                       ({"STY": ""}, False)):
+            with self.subTest(environment=environment):
+                run = self.start(environment=environment)
+                if is_screen:
+                    self.assertNotIn(QUERY, run.read_until(COLUMNS))
+                else:
+                    run.read_until(QUERY, timeout=2)
+                    run.type(REPORTED + ATTRIBUTES)
+                    run.read_until(COLUMNS + WINDOW_NORMAL)
+                run.type(b"\x04")
+                text, _ = run.read_to_end()
+                self.assertEqual(text.endswith(SCREEN_TITLE_RESTORE), is_screen, text[-80:])
+                self.assertTrue(text.endswith(TITLE_RESTORE if not is_screen
+                                              else SCREEN_TITLE_RESTORE), text[-80:])
+
+
+if __name__ == "__main__":
+    base.PROGRAM = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
