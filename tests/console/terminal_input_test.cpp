@@ -156,32 +156,27 @@ TEST_P(ColourCharacterTest, AcceptedOnlyInsideTheSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, ColourCharacterTest,
-    testing::Values(ColourCharacter{' ', false}, ColourCharacter{'"', false},
-                    ColourCharacter{'#', true}, ColourCharacter{'$', false},
-                    ColourCharacter{'+', false}, ColourCharacter{',', true},
-                    ColourCharacter{'-', false}, ColourCharacter{'.', true},
-                    ColourCharacter{'/', true}, ColourCharacter{'0', true},
-                    ColourCharacter{'9', true}, ColourCharacter{':', true},
-                    ColourCharacter{';', false}, ColourCharacter{'<', false},
-                    ColourCharacter{'=', false}, ColourCharacter{'>', false},
-                    ColourCharacter{'?', false}, ColourCharacter{'@', false},
-                    ColourCharacter{'A', true}, ColourCharacter{'Z', true},
-                    ColourCharacter{'[', false}, ColourCharacter{'\\', false},
-                    ColourCharacter{']', false}, ColourCharacter{'^', false},
-                    ColourCharacter{'_', false}, ColourCharacter{'`', false},
-                    ColourCharacter{'a', true}, ColourCharacter{'z', true},
-                    ColourCharacter{'{', false}, ColourCharacter{'|', false},
-                    ColourCharacter{'}', false}, ColourCharacter{'~', false},
-                    ColourCharacter{'\x7f', false}, ColourCharacter{'\x01', false},
-                    ColourCharacter{'\xc3', false}),
+    testing::Values(
+        ColourCharacter{' ', false}, ColourCharacter{'"', false}, ColourCharacter{'#', true},
+        ColourCharacter{'$', false}, ColourCharacter{'+', false}, ColourCharacter{',', true},
+        ColourCharacter{'-', false}, ColourCharacter{'.', true}, ColourCharacter{'/', true},
+        ColourCharacter{'0', true}, ColourCharacter{'9', true}, ColourCharacter{':', true},
+        ColourCharacter{';', false}, ColourCharacter{'<', false}, ColourCharacter{'=', false},
+        ColourCharacter{'>', false}, ColourCharacter{'?', false}, ColourCharacter{'@', false},
+        ColourCharacter{'A', true}, ColourCharacter{'Z', true}, ColourCharacter{'[', false},
+        ColourCharacter{'\\', false}, ColourCharacter{']', false}, ColourCharacter{'^', false},
+        ColourCharacter{'_', false}, ColourCharacter{'`', false}, ColourCharacter{'a', true},
+        ColourCharacter{'z', true}, ColourCharacter{'{', false}, ColourCharacter{'|', false},
+        ColourCharacter{'}', false}, ColourCharacter{'~', false}, ColourCharacter{'\x7f', false},
+        ColourCharacter{'\x01', false}, ColourCharacter{'\xc3', false}),
     [](const testing::TestParamInfo<ColourCharacter>& info) {
       return "Char" + std::to_string(static_cast<unsigned char>(info.param.c));
     });
 
 TEST(TerminalInput, ColourValuesUpToTheLongestAccepted) {
   // 64 characters are a colour, whole; 65 are none.
-  const std::string longest = "rgb:" + std::string(20, '1') + "/" + std::string(19, '2') + "/" +
-                              std::string(19, '3');
+  const std::string longest =
+      "rgb:" + std::string(20, '1') + "/" + std::string(19, '2') + "/" + std::string(19, '3');
   ASSERT_EQ(longest.size(), 64u);
   EXPECT_TRUE(isColourValue(longest));
   EXPECT_FALSE(isColourValue(longest + "3"));
