@@ -112,6 +112,14 @@ TEST(LineEditor, EnterAndEndOfFile) {
   EXPECT_EQ(editor.answer, "9");
 }
 
+TEST(LineEditor, EachAnswerStartsInInsertMode) {
+  LineEditor editor;
+  type(editor, "5\x1b[2~");
+  startNewAnswer(editor, true);
+  type(editor, "12\x1b[H3");
+  EXPECT_EQ(shown(editor), "3|12");
+}
+
 TEST(LineEditor, AnswersAreKeptToTheLongest) {
   LineEditor editor;
   type(editor, std::string(kLongestAnswer + 10, '1'));

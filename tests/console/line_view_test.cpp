@@ -61,6 +61,19 @@ TEST(LineView, ControlCharactersAndBrokenBytesShowSafely) {
   EXPECT_EQ(drawAnswer(view, "\x01\x1b\xff\xc2\x85", 5), "^A^[??");
 }
 
+TEST(LineView, CaretFormsAtTheEdgesOfTheControls) {
+  LineView view = viewAfterQuestion("", 80);
+  EXPECT_EQ(drawAnswer(view, std::string("\0\x1f \x7e\x7f", 5), 5), "^@^_ ~^?");
+}
+
+TEST(LineView, TabStopsAtTheRowsEnd) {
+  // From the row's last column, a tab takes that column only.
+  LineView view = viewAfterQuestion("Q? ", 10);
+  EXPECT_EQ(drawAnswer(view, "123456\t", 7), "123456 ");
+  EXPECT_EQ(drawAnswer(view, "123456\t1", 8), "1");
+  EXPECT_EQ(moveToEnd(view), "");
+}
+
 TEST(LineView, QuestionIsMeasuredAndWrittenAgainWithoutItsBell) {
   const std::string question = "\a\t \x1b[0;31;106m    Invalid input. Try again: \x1b]10;x\a";
   LineView view = viewAfterQuestion(question, 80);

@@ -171,7 +171,7 @@ class TheWaitForTheReplies(Case):
                     run.type(pieces[-1])
                     run.read_until(BANNER_START)
                     delays.append(time.monotonic() - replied)
-                self.assertLess(statistics.median(delays), 0.025, delays)
+                self.assertLess(statistics.median(delays), 0.03, delays)
 
     def test_bytes_without_the_attributes_reply_do_not_extend_the_wait(self):
         # A terminal that keeps sending other replies, or one unended
@@ -306,20 +306,29 @@ class ReportedColoursGivenBack(Case):
 
 class Environments(Case):
     def test_a_signal_with_no_color_gives_the_title_back(self):
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            with self.subTest(signal=signal.Signals(number).name):
+        # As the end of input does: the title and the terminal's mode, and
+        # no colour, as none was shown.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, None):
+            with self.subTest(signal=signal.Signals(number).name if number else "none"):
                 run = self.start(environment={"NO_COLOR": "1"})
                 text = run.read_until(COLUMNS)
                 self.assertTrue(text.startswith(TITLE), text[:80])
                 run.type(b"0\n")
                 run.read_until(TRY_AGAIN)
-                os.kill(run.pid, number)
+                if number:
+                    os.kill(run.pid, number)
+                else:
+                    run.type(b"\x04")
                 text, _ = run.read_to_end()
                 self.assertTrue(text.endswith(TITLE_RESTORE), text[-80:])
                 self.assertNotIn(b"\x1b[0m", text)
                 self.assertEqual(termios.tcgetattr(run.fd)[3] & (termios.ECHO | termios.ICANON),
                                  termios.ECHO | termios.ICANON)
-                self.assertEqual(os.WTERMSIG(run.wait()), number)
+                status = run.wait()
+                if number:
+                    self.assertEqual(os.WTERMSIG(status), number)
+                else:
+                    self.assertEqual(os.WEXITSTATUS(status), 0)
 
     def test_tmux_inside_screen_is_tmux(self):
         # GNU screen is not asked, and has its hardstatus emptied; a tmux

@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside a string, a UTF-8 character's bytes are no C1 controls.
         Case{"Utf8InsideString", "\x1b]2;\xc5\x9c\xe2\x80\x9d\a3", "3"},
         Case{"C1CutsString", "\x1b]2;x\x9b?1c", "<da>"},
+        // Both edges of the C1 range: DEL and 0xA0 stay in the string,
+        // 0x80 cuts it, and so does 0x9F, which starts an APC of its own.
+        Case{"C1EdgesCutString",
+             "\x1b]2;\x7f\x80"
+             "5\x1b]2;\xa0\x9f\a"
+             "6\x1b\\"
+             "7",
+             "57"},
         Case{"EscapeBeforeAttributes", "\x1b" + kAttributes, "<esc><da>"},
         Case{"CsiOutsideGrammarDropped", "\x1b[12\n", "<enter>"},
         Case{"CursorReport", "\x1b[12;40R\x1b[5R", "<at 12,40>"},
