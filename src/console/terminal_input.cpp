@@ -239,16 +239,16 @@ void decodeSs3(unsigned char c, std::vector<InputEvent>& events) {
   }
 }
 
-// A string ended by its terminator: an OSC 10 or 11 colour is reported.
+// A string ended by its terminator: an OSC 10, 11 or 12 colour is reported.
 void endString(InputDecoder& decoder, std::vector<InputEvent>& events) {
   const std::string& content = decoder.sequence;
   if (decoder.osc && decoder.length == content.size() && content.size() > 3 && content[0] == '1' &&
-      (content[1] == '0' || content[1] == '1') && content[2] == ';') {
+      content[1] >= '0' && content[1] <= '2' && content[2] == ';') {
     const std::string value = content.substr(3);
     if (isColourValue(value)) {
       InputEvent event;
       event.kind = InputKind::colourReport;
-      event.which = content[1] == '0' ? 10 : 11;
+      event.which = 10 + (content[1] - '0');
       event.text = value;
       events.push_back(std::move(event));
     }

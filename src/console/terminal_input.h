@@ -33,7 +33,7 @@ enum class InputKind {
   escape,            // Esc alone
   killLine,          // the terminal's kill character
   eraseWord,         // the terminal's word-erase character
-  colourReport,      // OSC 10 or 11: `which`, and the colour value in `text`
+  colourReport,      // OSC 10, 11 or 12: `which`, and the colour value in `text`
   deviceAttributes,  // the primary device attributes reply, CSI ? ... c
   cursorReport,      // CSI row ; column R: `which` is the row, `column` the column
 };

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 
 #include "console/terminal-posix.h"
@@ -109,7 +110,22 @@ bool terminalInputReady() {
 // flushed, stays cheap; a system call costs far more anyway.
 [[gnu::noinline]] bool terminalWrite(const char* data, long size) {
   noteOutput(data, size);
-  if (writeFully(data, static_cast<std::size_t>(size))) {
+  bool written;
+  const std::string_view text(data, static_cast<std::size_t>(size));
+  if (rowsPainted() && text.find('\n') != std::string_view::npos) {
+    std::string painted;
+    painted.reserve(text.size() + 16);
+    for (char c : text) {
+      painted += c;
+      if (c == '\n') {
+        painted += kPaintRow;
+      }
+    }
+    written = writeFully(painted.data(), painted.size());
+  } else {
+    written = writeFully(data, static_cast<std::size_t>(size));
+  }
+  if (written) {
     return true;
   }
   if (errno == EPIPE) {

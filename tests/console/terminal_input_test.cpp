@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A colour that is no colour value is dropped with its reply.
         Case{"ColourWithSpaceDropped", "\x1b]11;a b\a1", "1"},
         Case{"OverLongColourDropped", "\x1b]11;" + std::string(65, 'a') + "\a1", "1"},
-        Case{"CursorColourDropped", "\x1b]12;rgb:0/0/0\a", ""},
+        Case{"CursorColour", "\x1b]12;rgb:0/0/0\a", "<12=rgb:0/0/0>"},
         Case{"FractionalIntensities", "\x1b]10;rgbi:0.5/0.25/1.0\a", "<10=rgbi:0.5/0.25/1.0>"},
         // Broken and unknown control strings: up to the terminator, a line
         // end, CAN or SUB, another sequence, or their bounded length.

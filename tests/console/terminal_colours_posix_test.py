@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The colours at a pseudo-terminal, as the terminal takes them: a terminal
+that reports its colours but ignores new ones gets cell colours; cell
+colours in the modes' own shades, each row painted to the window's edge (as
+pyte renders it); the cursor's colour given back however the run ends.
+
+usage: terminal_colours_posix_test.py PROGRAM [unittest options]
+"""
+
+import os
+import signal
+import sys
+import unittest
+
+try:
+    import pyte
+except ImportError:  # an interpreter of its own: Debian's python3-pyte is pure Python
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import pyte
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import terminal_posix_test as posix  # noqa: E402  the pty helpers and the sequences
+from terminal_posix_test import (ATTRIBUTES, CELL_NORMAL, CELL_RESTORE, COLUMNS,  # noqa: E402
+                                 MAXIMUM, QUERY_AGAIN, REPORTED, SHELL, TITLE, TRIAL,
+                                 TRY_AGAIN, WINDOW_NORMAL, Terminal)
+
+# The window's own colours set back, without the cursor's, which was not set.
+OWN_COLOURS = b"\x1b]10;rgb:1111/2222/3333\a\x1b]11;rgb:eeee/dddd/cccc\a"
+CURSOR_REPORTED = b"\x1b]12;rgb:4444/5555/6666\x1b\\"
+TAKEN = b"\x1b]10;rgb:0/37/da\x1b\\\x1b]11;#f9f1a5\x1b\\"
+
+
+class Started(unittest.TestCase):
+    def start(self, first=REPORTED + ATTRIBUTES, environment=None, argv=None):
+        """The program, its first question answered with `first`; the
+        second, after the trial setting, is left to the test."""
+        t = Terminal(None, environment=environment, argv=argv)
+        self.addCleanup(t.kill)
+        t.type(first)
+        return t
+
+
+class IgnoredColours(Started):
+    def test_a_terminal_that_ignores_new_colours_gets_cell_colours(self):
+        # It reports its own colours again after the trial, at once or only
+        # while the first answer is typed.
+        for late in (False, True):
+            with self.subTest(late=late):
+                t = self.start()
+                t.read_until(TRIAL + QUERY_AGAIN)
+                if late:
+                    t.read_until(COLUMNS + WINDOW_NORMAL)
+                    t.type(b"8")
+                    t.read_until(b"8")
+                t.type(REPORTED + ATTRIBUTES)
+                # The trial taken back, then the mode in the cells.
+                text = t.read_until(CELL_NORMAL)
+                self.assertTrue(text.endswith(OWN_COLOURS + CELL_NORMAL), text[-120:])
+                if not late:
+                    self.assertTrue(t.read_until(COLUMNS).startswith(TITLE))
+                t.type(b"0\n" if late else b"80\n")
+                t.read_until(MAXIMUM)
+                t.type(b"0\n")
+                text = t.read_until(TRY_AGAIN)
+                self.assertIn(posix.CELL_ALERT, text)
+                self.assertNotIn(b"\x1b]1", text)
+                t.type(b"\x04")
+                text = t.read_rest()
+                self.assertTrue(text.endswith(CELL_RESTORE + posix.TITLE_RESTORE), text[-60:])
+                self.assertNotIn(b"\x1b]1", text)
+
+    def test_a_terminal_that_takes_them_keeps_the_whole_window(self):
+        # Reported back in other forms of the same colours.
+        t = self.start()
+        t.read_until(TRIAL + QUERY_AGAIN)
+        t.type(TAKEN + ATTRIBUTES)
+        text = t.read_until(COLUMNS + WINDOW_NORMAL)
+        self.assertNotIn(b"\x1b[0;", text)
+
+
+class CellShades(Started):
+    def render(self, environment, typed):
+        """The screen after `typed`, as pyte renders it, at a terminal that
+        reports no colours."""
+        t = self.start(ATTRIBUTES, environment=environment)
+        screen = pyte.Screen(80, 24)
+        stream = pyte.ByteStream(screen)
+        stream.feed(t.read_until(COLUMNS))
+        t.type(typed)
+        stream.feed(t.read_until(TRY_AGAIN))
+        return screen
+
+    def test_shades_by_what_the_terminal_takes(self):
+        cases = [
+            ("24-bit", {"COLORTERM": "truecolor"}, ("0037da", "f9f1a5"), ("c50f1f", "61d6d6")),
+            ("24-bit", {"COLORTERM": "24bit"}, ("0037da", "f9f1a5"), ("c50f1f", "61d6d6")),
+            ("256", {"TERM": "xterm-256color"}, ("005fd7", "ffffaf"), ("d70000", "5fd7d7")),
+            # pyte names the bright colours as the others.
+            ("16", {}, ("blue", "brown"), ("red", "cyan")),
+        ]
+        for name, environment, normal, alert in cases:
+            with self.subTest(shades=name, environment=environment):
+                screen = self.render(environment, b"0\n")
+                rows = [row for row in range(screen.lines)
+                        if screen.display[row].startswith(COLUMNS.decode().rstrip())]
+                self.assertEqual(len(rows), 1, screen.display)
+                question, rejection = rows[0], rows[0] + 1
+                self.assertIn("Try again:", screen.display[rejection])
+                # Every cell of the rows written, to the window's edge, in
+                # the mode's background; the text in its text colour.
+                for row, (text, background) in ((question, normal), (rejection, alert)):
+                    line = screen.buffer[row]
+                    self.assertEqual({line[x].bg for x in range(80)}, {background},
+                                     screen.display[row])
+                    self.assertEqual(line[3].fg, text)
+                # The banner's rows too, and the empty row between them.
+                self.assertEqual({screen.buffer[1][x].bg for x in range(80)}, {normal[1]})
+
+
+class CursorColour(Started):
+    # How the run ends, and what the terminal replies about its cursor.
+    ENDINGS = [
+        ("ctrl_d", lambda t: t.type(b"\x04")),
+        ("sigterm", lambda t: os.kill(t.pid, signal.SIGTERM)),
+        ("ctrl_c", lambda t: t.type(b"\x03")),
+    ]
+
+    def test_the_cursor_colour_given_back(self):
+        cases = [
+            # Its own colour, sent back as it reported it.
+            ("reported", CURSOR_REPORTED, b"\x1b]12;rgb:4444/5555/6666\a"),
+            # None reported, or the same as the text colour just set: it
+            # follows the text, and its default comes back.
+            ("none", b"", b"\x1b]112\a"),
+            ("follows the text", b"\x1b]12;rgb:0000/3737/dada\x1b\\", b"\x1b]112\a"),
+        ]
+        for name, cursor, restore in cases:
+            for ending, end in self.ENDINGS:
+                with self.subTest(cursor=name, ending=ending):
+                    t = self.start()
+                    t.read_until(TRIAL + QUERY_AGAIN)
+                    t.type(b"\x1b]10;rgb:0000/3737/dada\x1b\\\x1b]11;rgb:f9f9/f1f1/a5a5\x1b\\"
+                           + cursor + ATTRIBUTES)
+                    # The mode's text colour is the cursor's.
+                    t.read_until(COLUMNS + WINDOW_NORMAL)
+                    end(t)
+                    text = t.read_rest().replace(b"^C", b"")
+                    self.assertTrue(text.endswith(OWN_COLOURS + restore + posix.TITLE_RESTORE),
+                                    text[-120:])
+
+    def test_the_cursor_colour_given_back_while_stopped(self):
+        t = self.start(argv=[sys.executable, "-c", SHELL, posix.PROGRAM])
+        t.read_until(TRIAL + QUERY_AGAIN)
+        t.type(TAKEN + CURSOR_REPORTED + ATTRIBUTES)
+        t.read_until(COLUMNS + WINDOW_NORMAL)
+        t.type(b"\x1a")
+        text = t.read_until(b"[stopped 1")
+        self.assertIn(OWN_COLOURS + b"\x1b]12;rgb:4444/5555/6666\a", text)
+        t.type(b"fg\n")
+        t.read_until(WINDOW_NORMAL + TITLE)
+        t.type(b"\x04")
+        text = t.read_until(b"[done 0]")
+        self.assertIn(OWN_COLOURS + b"\x1b]12;rgb:4444/5555/6666\a", text)
+
+
+if __name__ == "__main__":
+    posix.PROGRAM = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
