@@ -13,8 +13,9 @@
 // - cell colours: SGR colours for the text that follows, in the modes' own
 //   shades where the terminal takes 24-bit colours (COLORTERM), the nearest
 //   of 256 where TERM names 256 colours or inside tmux or GNU screen, else
-//   the nearest of 16; every row written in a mode is painted in its
-//   background to the window's edge, as rows scrolled in are;
+//   the nearest of 16; every row written in a mode, and the screen below
+//   it, is painted in its background to the window's edge, as rows
+//   scrolled in are;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
 // The terminal is given back when the run ends, by end of input or by a
@@ -35,13 +36,17 @@
 
 namespace {
 
+// Each mode's window colours, with the cursor's where the terminal reported
+// its own, so that it can be given back.
 constexpr std::string_view kWindowNormal =
     "\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a\x1b]12;rgb:00/37/da\a";
 constexpr std::string_view kWindowAlert =
     "\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a\x1b]12;rgb:c5/0f/1f\a";
+constexpr std::size_t kWithoutCursor = 36;
 // The normal mode's window colours without the cursor's, whose own colour
 // is asked after them.
-constexpr std::string_view kWindowTrial = "\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a";
+constexpr std::string_view kWindowTrial = kWindowNormal.substr(0, kWithoutCursor);
+bool cursorColoured = false;
 constexpr unsigned kNormalText[] = {0x00, 0x37, 0xda};
 constexpr unsigned kNormalBackground[] = {0xf9, 0xf1, 0xa5};
 
@@ -54,17 +59,32 @@ constexpr CellShades kCells256 = {"\x1b[0;38;5;26;48;5;229m", "\x1b[0;38;5;160;4
 constexpr CellShades kCellsDirect = {"\x1b[0;38;2;0;55;218;48;2;249;241;165m",
                                      "\x1b[0;38;2;197;15;31;48;2;97;214;214m"};
 CellShades cellShades = kCells16;
-// The colours off; the row from the cursor on painted in the terminal's own
-// background again.
-constexpr std::string_view kCellRestore = "\x1b[0m\x1b[K";
+// A mode shown in the cells paints the screen below the cursor in its
+// background; at the end the terminal's own colours take that back.
+constexpr std::string_view kPaintBelow = "\x1b[J";
+constexpr std::string_view kCellRestore = "\x1b[0m\x1b[J";
 
 // Saves the terminal's title on its stack, then sets ours; and takes it back.
 // GNU screen has no title stack: it keeps the title as the window's
 // hardstatus, which was empty before.
 constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a";
+// A terminal without a title stack that reports its title gets it back as
+// it reported it, after the stack's pop.
 constexpr std::string_view kTitleRestore = "\x1b[23;0t";
 constexpr std::string_view kScreenTitleRestore = "\x1b[23;0t\x1b]2;\a";
+char reportedTitleRestore[8 + 120 + 8];
 std::string_view titleRestore = kTitleRestore;
+
+void keepTitle(const std::string& title) {
+  if (title.empty()) {
+    return;
+  }
+  const std::string text = std::string(kTitleRestore) + "\x1b]2;" + title + "\a";
+  if (text.size() <= sizeof reportedTitleRestore) {
+    std::memcpy(reportedTitleRestore, text.data(), text.size());
+    titleRestore = std::string_view(reportedTitleRestore, text.size());
+  }
+}
 
 enum class Presenter { none, cells, wholeWindow };
 Presenter presenter = Presenter::none;
@@ -88,7 +108,8 @@ volatile sig_atomic_t titled = 0;
 std::string_view modeSequence(sig_atomic_t mode) {
   const bool alert = mode == kAlertMode;
   if (presenter == Presenter::wholeWindow) {
-    return alert ? kWindowAlert : kWindowNormal;
+    const std::string_view colours = alert ? kWindowAlert : kWindowNormal;
+    return cursorColoured ? colours : colours.substr(0, kWithoutCursor);
   }
   return alert ? cellShades.alert : cellShades.normal;
 }
@@ -101,14 +122,22 @@ std::string_view colourRestore() {
 }
 
 // The window gets back the colours it reported, or its defaults when a
-// reported colour is not there. A cursor that reads as the text colour just
-// set follows the text: its default comes back.
+// reported colour is not there. The cursor is coloured only where it
+// reported its colour: that colour comes back, then its default, which
+// some terminals report as black; terminals without a default keep the
+// colour sent. A cursor that reads as the text colour just set follows the
+// text: its default alone comes back.
 void buildWindowRestore(const TerminalColours& before, const TerminalColours& after) {
   std::string text;
   text += before.foreground.empty() ? "\x1b]110\a" : "\x1b]10;" + before.foreground + "\a";
   text += before.background.empty() ? "\x1b]111\a" : "\x1b]11;" + before.background + "\a";
-  const bool ownCursor = !after.cursor.empty() && after.cursor != after.foreground;
-  text += ownCursor ? "\x1b]12;" + after.cursor + "\a" : "\x1b]112\a";
+  cursorColoured = !after.cursor.empty();
+  if (cursorColoured && after.cursor != after.foreground) {
+    text += "\x1b]12;" + after.cursor + "\a";
+  }
+  if (cursorColoured) {
+    text += "\x1b]112\a";
+  }
   windowRestoreSize = std::min(text.size(), sizeof windowRestore);
   std::memcpy(windowRestore, text.data(), windowRestoreSize);
 }
@@ -248,7 +277,7 @@ void onStopSignal(int signalNumber) {
   if (modeShown != kNoMode) {
     writeAllOut(modeSequence(modeShown));
     if (presenter == Presenter::cells) {
-      writeAllOut(kPaintRow);
+      writeAllOut(kPaintBelow);
     }
   }
   if (titled) {
@@ -313,6 +342,7 @@ void terminalOpen() {
 }
 
 void coloursAfterSetting(const TerminalColours& after) {
+  keepTitle(after.title);
   if (presenter != Presenter::wholeWindow) {
     return;
   }
@@ -321,13 +351,12 @@ void coloursAfterSetting(const TerminalColours& after) {
     return;
   }
   // The window keeps its colours: what was set is taken back, and the mode
-  // shown is shown in the cells from now on.
-  const std::string_view restore(windowRestore, windowRestoreSize);
-  writeAllOut(restore.substr(0, restore.rfind("\x1b]1")));
+  // shown is shown in the cells from now on. An answer may be being typed:
+  // nothing is painted over it.
+  writeAllOut(colourRestore());
   presenter = Presenter::cells;
   if (modeShown != kNoMode) {
     writeAllOut(modeSequence(modeShown));
-    writeAllOut(kPaintRow);
   }
 }
 
@@ -346,7 +375,7 @@ void terminalShowMode(std::ostream& out, ColourMode mode) {
   modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
   out << modeSequence(modeShown);
   if (presenter == Presenter::cells) {
-    out << kPaintRow;
+    out << kPaintBelow;
   }
 }
 

@@ -28,6 +28,7 @@ struct TerminalColours {
   std::string foreground;  // the reported text colour, empty if none
   std::string background;  // the reported background colour, empty if none
   std::string cursor;      // the reported cursor colour, empty if none
+  std::string title;       // the reported window title, empty if none
 };
 
 // Asks the terminal for its default colours and its device attributes,
@@ -37,8 +38,8 @@ struct TerminalColours {
 TerminalColours askTerminal();
 
 // Writes `setting`, which sets the window's colours, then asks for the
-// colours again, the cursor's too: whether the setting took shows in the
-// reply. True, with `replies`, when they come within a moment; otherwise
+// colours again, the cursor's too, and the window title: whether the
+// setting took shows in the reply. True, with `replies`, when they come within a moment; otherwise
 // false, and coloursAfterSetting gets them when they come.
 bool askAfterSetting(std::string_view setting, TerminalColours& replies);
 

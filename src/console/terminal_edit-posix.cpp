@@ -31,8 +31,10 @@ namespace {
 // Both colours, then the device attributes: a terminal answers in order,
 // so their reply ends the replies.
 constexpr std::string_view kQuery = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
-// After a setting: the cursor's colour too, which the setting leaves alone.
-constexpr std::string_view kQueryAgain = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[c";
+// After a setting: the cursor's colour too, which the setting leaves alone,
+// and the window title, which few terminals report.
+constexpr std::string_view kQueryAgain =
+    "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c";
 // How long the first question waits for the replies, and how long the end
 // of the run waits for replies still to come.
 constexpr long kAskingMilliseconds = 50;
@@ -177,6 +179,12 @@ bool takeReply(const InputEvent& event) {
     }
     return true;
   }
+  if (event.kind == InputKind::titleReport) {
+    if (attributesCame == 1 && questionsAsked == 2) {
+      reported[1].title = event.text;
+    }
+    return true;
+  }
   if (event.kind == InputKind::colourReport) {
     const int question = attributesCame;
     if (question < questionsAsked && !(question == 0 && settled)) {
@@ -222,6 +230,7 @@ bool awaitReplies() {
   events.erase(std::remove_if(events.begin(), events.end(),
                               [](const InputEvent& event) {
                                 return event.kind == InputKind::colourReport ||
+                                       event.kind == InputKind::titleReport ||
                                        event.kind == InputKind::deviceAttributes;
                               }),
                events.end());

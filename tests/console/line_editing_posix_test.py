@@ -42,7 +42,7 @@ WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
 CELL_NORMAL = b"\x1b[0;34;103m"
 # In cell colours each row written in a mode is painted to its end.
 PAINT = b"\x1b[K"
-CELL_RESTORE = b"\x1b[0m" + PAINT
+CELL_RESTORE = b"\x1b[0m\x1b[J"
 TITLE_RESTORE = b"\x1b[23;0t"
 
 # Broken replies: a colour cut off, its other half in the 8-bit form, an

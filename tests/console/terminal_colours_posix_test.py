@@ -27,6 +27,8 @@ from terminal_posix_test import (ATTRIBUTES, CELL_NORMAL, CELL_RESTORE, COLUMNS,
 
 # The window's own colours set back, without the cursor's, which was not set.
 OWN_COLOURS = b"\x1b]10;rgb:1111/2222/3333\a\x1b]11;rgb:eeee/dddd/cccc\a"
+# The normal mode in the cells, before anything is painted.
+NORMAL_SGR = b"\x1b[0;34;103m"
 CURSOR_REPORTED = b"\x1b]12;rgb:4444/5555/6666\x1b\\"
 TAKEN = b"\x1b]10;rgb:0/37/da\x1b\\\x1b]11;#f9f1a5\x1b\\"
 
@@ -50,15 +52,16 @@ class IgnoredColours(Started):
                 t = self.start()
                 t.read_until(TRIAL + QUERY_AGAIN)
                 if late:
-                    t.read_until(COLUMNS + WINDOW_NORMAL)
+                    t.read_until(COLUMNS + TRIAL)
                     t.type(b"8")
                     t.read_until(b"8")
                 t.type(REPORTED + ATTRIBUTES)
                 # The trial taken back, then the mode in the cells.
-                text = t.read_until(CELL_NORMAL)
-                self.assertTrue(text.endswith(OWN_COLOURS + CELL_NORMAL), text[-120:])
+                text = t.read_until(NORMAL_SGR)
+                self.assertTrue(text.endswith(OWN_COLOURS + NORMAL_SGR), text[-120:])
                 if not late:
-                    self.assertTrue(t.read_until(COLUMNS).startswith(TITLE))
+                    # The screen below painted in it, then the run as ever.
+                    self.assertTrue(t.read_until(COLUMNS).startswith(b"\x1b[J" + TITLE))
                 t.type(b"0\n" if late else b"80\n")
                 t.read_until(MAXIMUM)
                 t.type(b"0\n")
@@ -75,7 +78,7 @@ class IgnoredColours(Started):
         t = self.start()
         t.read_until(TRIAL + QUERY_AGAIN)
         t.type(TAKEN + ATTRIBUTES)
-        text = t.read_until(COLUMNS + WINDOW_NORMAL)
+        text = t.read_until(COLUMNS + TRIAL)
         self.assertNotIn(b"\x1b[0;", text)
 
 
@@ -128,14 +131,18 @@ class CursorColour(Started):
 
     def test_the_cursor_colour_given_back(self):
         cases = [
-            # Its own colour, sent back as it reported it.
-            ("reported", CURSOR_REPORTED, b"\x1b]12;rgb:4444/5555/6666\a"),
-            # None reported, or the same as the text colour just set: it
-            # follows the text, and its default comes back.
-            ("none", b"", b"\x1b]112\a"),
-            ("follows the text", b"\x1b]12;rgb:0000/3737/dada\x1b\\", b"\x1b]112\a"),
+            # Its own colour, sent back as it reported it, then its default,
+            # for terminals that report a default as black.
+            ("reported", CURSOR_REPORTED, WINDOW_NORMAL,
+             b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a"),
+            # The same as the text colour just set: it follows the text, and
+            # its default comes back.
+            ("follows the text", b"\x1b]12;rgb:0000/3737/dada\x1b\\", WINDOW_NORMAL,
+             b"\x1b]112\a"),
+            # None reported: the cursor is left alone.
+            ("none", b"", TRIAL, b""),
         ]
-        for name, cursor, restore in cases:
+        for name, cursor, shown, restore in cases:
             for ending, end in self.ENDINGS:
                 with self.subTest(cursor=name, ending=ending):
                     t = self.start()
@@ -143,7 +150,8 @@ class CursorColour(Started):
                     t.type(b"\x1b]10;rgb:0000/3737/dada\x1b\\\x1b]11;rgb:f9f9/f1f1/a5a5\x1b\\"
                            + cursor + ATTRIBUTES)
                     # The mode's text colour is the cursor's.
-                    t.read_until(COLUMNS + WINDOW_NORMAL)
+                    text = t.read_until(COLUMNS + shown)
+                    self.assertEqual(b"\x1b]12;" in text, bool(cursor), text[-120:])
                     end(t)
                     text = t.read_rest().replace(b"^C", b"")
                     self.assertTrue(text.endswith(OWN_COLOURS + restore + posix.TITLE_RESTORE),
@@ -156,12 +164,36 @@ class CursorColour(Started):
         t.read_until(COLUMNS + WINDOW_NORMAL)
         t.type(b"\x1a")
         text = t.read_until(b"[stopped 1")
-        self.assertIn(OWN_COLOURS + b"\x1b]12;rgb:4444/5555/6666\a", text)
+        self.assertIn(OWN_COLOURS + b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a", text)
         t.type(b"fg\n")
         t.read_until(WINDOW_NORMAL + TITLE)
         t.type(b"\x04")
         text = t.read_until(b"[done 0]")
-        self.assertIn(OWN_COLOURS + b"\x1b]12;rgb:4444/5555/6666\a", text)
+        self.assertIn(OWN_COLOURS + b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a", text)
+
+
+class ReportedTitle(Started):
+    def test_a_reported_title_comes_back(self):
+        # A terminal without a title stack that reports its title gets it
+        # back as reported; a reply that is no title is never written.
+        cases = [
+            ("title", b"\x1b]lshell: ~/d\xc3\xa9j\xc3\xa0\x1b\\",
+             b"\x1b[23;0t\x1b]2;shell: ~/d\xc3\xa9j\xc3\xa0\a"),
+            ("hidden", b"\x1b]l\x1b\\", posix.TITLE_RESTORE),
+            ("with a control", b"\x1b]lrm -rf\r\x1b\\", posix.TITLE_RESTORE),
+            ("with an escape", b"\x1b]lx\x1b[2J\x1b\\", posix.TITLE_RESTORE),
+        ]
+        for name, reply, restore in cases:
+            with self.subTest(reply=name):
+                t = self.start()
+                t.read_until(TRIAL + QUERY_AGAIN)
+                t.type(TAKEN + reply + ATTRIBUTES)
+                text = t.read_until(COLUMNS + TRIAL)
+                t.type(b"\x04")
+                text += t.read_rest()
+                self.assertTrue(text.endswith(OWN_COLOURS + restore), text[-80:])
+                self.assertNotIn(b"rm -rf", text)
+                self.assertNotIn(b"\x1b[2J", text)
 
 
 if __name__ == "__main__":

@@ -26,22 +26,25 @@ QUERY = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c"
 REPORTED = b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:eeee/dddd/cccc\x07"
 ATTRIBUTES = b"\x1b[?62;22c"
 # The normal mode's window colours tried, then the question again, the
-# cursor's colour too; a terminal that takes them reports them back.
+# cursor's colour and the title too; a terminal that takes them reports
+# them back.
 TRIAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
-QUERY_AGAIN = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[c"
+QUERY_AGAIN = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c"
 TAKEN = (b"\x1b]10;rgb:0000/3737/dada\x1b\\\x1b]11;rgb:f9f9/f1f1/a5a5\x1b\\"
          b"\x1b]12;rgb:4444/5555/6666\x1b\\" + ATTRIBUTES)
 
 WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a\x1b]12;rgb:00/37/da\a"
 WINDOW_ALERT = b"\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a\x1b]12;rgb:c5/0f/1f\a"
-# The window's own colours, the cursor's as it reported after the trial.
+# The window's own colours, the cursor's as it reported after the trial,
+# then its default.
 WINDOW_RESTORE = (b"\x1b]10;rgb:1111/2222/3333\a\x1b]11;rgb:eeee/dddd/cccc\a"
-                  b"\x1b]12;rgb:4444/5555/6666\a")
-# In cell colours each row written in a mode is painted to its end.
+                  b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a")
+# In cell colours a mode paints the screen below the cursor, and each line
+# end the row it starts.
 PAINT = b"\x1b[K"
-CELL_NORMAL = b"\x1b[0;34;103m" + PAINT
-CELL_ALERT = b"\x1b[0;31;106m" + PAINT
-CELL_RESTORE = b"\x1b[0m" + PAINT
+CELL_NORMAL = b"\x1b[0;34;103m\x1b[J"
+CELL_ALERT = b"\x1b[0;31;106m\x1b[J"
+CELL_RESTORE = b"\x1b[0m\x1b[J"
 TITLE = b"\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a"
 TITLE_RESTORE = b"\x1b[23;0t"
 
@@ -550,7 +553,9 @@ class JobControl(unittest.TestCase):
                 time.sleep(0.005)
             self.assertEqual(t.local_modes() & echo_and_lines, 0)
             t.type(ANSWERS["colours"])
-            text = t.read_until(COLUMNS + WINDOW_NORMAL)
+            # Nothing reported after the trial in time: the window colours
+            # stay, the cursor's untouched.
+            text = t.read_until(COLUMNS + TRIAL)
             self.assertNotIn(CELL_NORMAL, text)
             # The answers are the program's to echo and edit.
             self.assertEqual(t.local_modes() & echo_and_lines, 0)
