@@ -28,7 +28,7 @@
 static char out_buf[OUT_SIZE];
 static size_t out_len;
 
-static void write_all(const char *data, size_t size) {
+static void write_all(const char* data, size_t size) {
   while (size > 0) {
     ssize_t written = write(STDOUT_FILENO, data, size);
     if (written < 0 && errno == EINTR) {
@@ -52,7 +52,7 @@ static void flush_out(void) {
 }
 
 /* Fills the buffer up, writing it each time it is full. */
-static void put_slow(const char *text, size_t size) {
+static void put_slow(const char* text, size_t size) {
   while (size > 0) {
     size_t room = OUT_SIZE - out_len;
     size_t chunk = size < room ? size : room;
@@ -67,7 +67,7 @@ static void put_slow(const char *text, size_t size) {
   }
 }
 
-static inline void put(const char *text, size_t size) {
+static inline void put(const char* text, size_t size) {
   if (size < OUT_SIZE - out_len) {
     memcpy(out_buf + out_len, text, size);
     out_len += size;
@@ -89,7 +89,7 @@ static void put_spaces(int count) {
 
 static void put_int(int value) {
   char text[16];
-  char *p = text + sizeof text;
+  char* p = text + sizeof text;
   unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
   do {
     *--p = (char)('0' + magnitude % 10);
@@ -105,7 +105,7 @@ static void put_int(int value) {
  * 2^53 the digits come from the exact value: its mantissa times 10^decimals,
  * shifted by its binary exponent and rounded to nearest, ties to even.
  * Larger values, which are whole, go to snprintf. Returns the length. */
-static int format_fixed(char *text, size_t size, double value, int decimals) {
+static int format_fixed(char* text, size_t size, double value, int decimals) {
   static const uint64_t powers[] = {1, 10, 100, 1000};
   uint64_t bits;
   memcpy(&bits, &value, sizeof bits);
@@ -130,7 +130,7 @@ static int format_fixed(char *text, size_t size, double value, int decimals) {
     }
   }
   char digits[32];
-  char *p = digits + sizeof digits;
+  char* p = digits + sizeof digits;
   for (int i = 0; i < decimals; ++i) {
     *--p = (char)('0' + rounded % 10);
     rounded /= 10;
@@ -215,7 +215,7 @@ static void discard_line(void) {
     }
     size_t available = in_len - in_pos;
     size_t chunk = available < left ? available : left;
-    const char *line_feed = memchr(in_buf + in_pos, '\n', chunk);
+    const char* line_feed = memchr(in_buf + in_pos, '\n', chunk);
     if (line_feed != NULL) {
       in_pos = (size_t)(line_feed - in_buf) + 1;
       return;
@@ -239,7 +239,7 @@ static int is_digit(int c) {
  * optional sign, digits with an optional point, an optional exponent. It
  * stops at the first byte that cannot continue the number. 0 when no
  * number was formed or it is out of range. */
-static int extract(double *result) {
+static int extract(double* result) {
   static const double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -351,7 +351,7 @@ static int extract(double *result) {
 }
 
 /* One number, with the reader's retry; 0 at end of input. */
-static int read_number(double *value) {
+static int read_number(double* value) {
   while (!extract(value)) {
     if (peek() < 0) {
       return 0;
@@ -370,7 +370,7 @@ static int is_whole(double v) {
 
 /* The validated questions; each returns 0 at end of input. */
 
-static int ask_columns(int *columns) {
+static int ask_columns(int* columns) {
   double v;
   if (!read_number(&v)) {
     return 0;
@@ -392,7 +392,7 @@ static int ask_columns(int *columns) {
   return 1;
 }
 
-static int ask_maximum(double *maximum) {
+static int ask_maximum(double* maximum) {
   double v;
   if (!read_number(&v)) {
     return 0;
@@ -407,7 +407,7 @@ static int ask_maximum(double *maximum) {
   return 1;
 }
 
-static int ask_score(double maximum, double *score) {
+static int ask_score(double maximum, double* score) {
   double v;
   if (!read_number(&v)) {
     return 0;
@@ -424,7 +424,7 @@ static int ask_score(double maximum, double *score) {
   return 1;
 }
 
-static int ask_per_line(int columns, int *per_line) {
+static int ask_per_line(int columns, int* per_line) {
   const double highest = columns;
   double v;
   if (!read_number(&v)) {
@@ -455,7 +455,7 @@ static int ask_per_line(int columns, int *per_line) {
 /* The mean of scores whose sum overflows: each is scaled down by 32 (a
  * power of two, exact for such values) before it is added; the mean is
  * kept at most the highest score. */
-static double mean_of_huge(const double *scores, int size, double highest) {
+static double mean_of_huge(const double* scores, int size, double highest) {
   double sum = 0;
   for (int i = 0; i < size; ++i) {
     sum += scores[i] / 32;
@@ -464,7 +464,7 @@ static double mean_of_huge(const double *scores, int size, double highest) {
   return highest < mean ? highest : mean;
 }
 
-static void print_statistics(const double *scores, int size) {
+static void print_statistics(const double* scores, int size) {
   double sum = 0;
   int high = 0, low = 0;
   for (int i = 0; i < size; ++i) {
@@ -493,7 +493,7 @@ static void print_statistics(const double *scores, int size) {
 }
 
 /* One pass; 0 when input ended during it. */
-static int run_pass(double *scores, int columns) {
+static int run_pass(double* scores, int columns) {
   double maximum;
   PUT("\n\nWhat is the maximum possible student score for this class? ");
   if (!ask_maximum(&maximum)) {
