@@ -78,15 +78,6 @@ static inline void put(const char* text, size_t size) {
 
 #define PUT(literal) put(literal, sizeof literal - 1)
 
-static void put_spaces(int count) {
-  static const char spaces[] = "                                ";
-  while (count > 0) {
-    int chunk = count < (int)sizeof spaces - 1 ? count : (int)sizeof spaces - 1;
-    put(spaces, (size_t)chunk);
-    count -= chunk;
-  }
-}
-
 static void put_int(int value) {
   char text[16];
   char* p = text + sizeof text;
@@ -101,18 +92,22 @@ static void put_int(int value) {
   put(p, (size_t)(text + sizeof text - p));
 }
 
-/* Fixed notation with 2 or 3 decimals, as printf's %.*f writes it. Below
- * 2^53 the digits come from the exact value: its mantissa times 10^decimals,
- * shifted by its binary exponent and rounded to nearest, ties to even.
- * Larger values, which are whole, go to snprintf. Returns the length. */
-static int format_fixed(char* text, size_t size, double value, int decimals) {
+/* Fixed notation with 2 or 3 decimals, as printf's %.*f writes it, right-
+ * aligned in at least `width` characters (at most 11). Below 2^53 the digits
+ * come from the exact value: its mantissa times 10^decimals, shifted by its
+ * binary exponent and rounded to nearest, ties to even. Larger values are
+ * whole, wider than any field, and go to snprintf. */
+static void put_fixed(double value, int decimals, int width) {
   static const uint64_t powers[] = {1, 10, 100, 1000};
   uint64_t bits;
   memcpy(&bits, &value, sizeof bits);
   int biased = (int)((bits >> 52) & 0x7ff);
   int exponent = (biased == 0 ? 1 : biased) - 1075;
   if (exponent >= 0) {
-    return snprintf(text, size, "%.*f", decimals, value);
+    char text[400];
+    int length = snprintf(text, sizeof text, "%.*f", decimals, value);
+    put(text, (size_t)length);
+    return;
   }
   uint64_t mantissa = bits & ((UINT64_C(1) << 52) - 1);
   if (biased != 0) {
@@ -129,8 +124,10 @@ static int format_fixed(char* text, size_t size, double value, int decimals) {
       ++rounded;
     }
   }
-  char digits[32];
-  char* p = digits + sizeof digits;
+  /* Written backwards from the end of the field. */
+  char field[32];
+  char* const end = field + sizeof field;
+  char* p = end;
   for (int i = 0; i < decimals; ++i) {
     *--p = (char)('0' + rounded % 10);
     rounded /= 10;
@@ -143,19 +140,10 @@ static int format_fixed(char* text, size_t size, double value, int decimals) {
   if (bits >> 63) {
     *--p = '-';
   }
-  int length = (int)(digits + sizeof digits - p);
-  memcpy(text, p, (size_t)length);
-  return length;
-}
-
-/* Fixed notation, right-aligned in at least `width` characters. */
-static void put_fixed(double value, int decimals, int width) {
-  char text[400];
-  int length = format_fixed(text, sizeof text, value, decimals);
-  if (length < width) {
-    put_spaces(width - length);
+  while (p > end - width) {
+    *--p = ' ';
   }
-  put(text, (size_t)length);
+  put(p, (size_t)(end - p));
 }
 
 /* The floating-point format outside the table and the statistics: general
@@ -208,20 +196,15 @@ static inline int peek(void) {
 
 /* Discards up to and including the next line feed, at most 80 bytes. */
 static void discard_line(void) {
-  size_t left = DISCARD_LIMIT;
-  while (left > 0) {
-    if (in_pos == in_len && !refill()) {
+  for (int count = 0; count < DISCARD_LIMIT; ++count) {
+    int c = peek();
+    if (c < 0) {
       return;
     }
-    size_t available = in_len - in_pos;
-    size_t chunk = available < left ? available : left;
-    const char* line_feed = memchr(in_buf + in_pos, '\n', chunk);
-    if (line_feed != NULL) {
-      in_pos = (size_t)(line_feed - in_buf) + 1;
+    ++in_pos;
+    if (c == '\n') {
       return;
     }
-    in_pos += chunk;
-    left -= chunk;
   }
 }
 
@@ -235,6 +218,31 @@ static int is_digit(int c) {
   return c >= '0' && c <= '9';
 }
 
+/* A number as it is read: value = digits * 10^scale. */
+struct scanned {
+  int count;   /* significant digits kept, no leading zeros */
+  int dropped; /* a nonzero digit past KEPT_DIGITS was seen */
+  int64_t scale;
+  uint64_t mantissa; /* the first digits as an integer */
+};
+
+static char kept_digits[KEPT_DIGITS + 32];
+
+static inline void add_digit(struct scanned* number, int c, int after_point) {
+  if (number->count == 0 && c == '0') {
+    number->scale -= after_point;
+  } else if (number->count < KEPT_DIGITS) {
+    if (number->count < 19) {
+      number->mantissa = number->mantissa * 10 + (uint64_t)(c - '0');
+    }
+    kept_digits[number->count++] = (char)c;
+    number->scale -= after_point;
+  } else {
+    number->dropped |= c != '0';
+    number->scale += !after_point;
+  }
+}
+
 /* One number by the rules of formatted input: white space skipped, an
  * optional sign, digits with an optional point, an optional exponent. It
  * stops at the first byte that cannot continue the number. 0 when no
@@ -243,7 +251,6 @@ static int extract(double* result) {
   static const double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  static char digits[KEPT_DIGITS + 32];
   int c = peek();
   while (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
     ++in_pos;
@@ -256,34 +263,20 @@ static int extract(double* result) {
     c = peek();
   }
 
-  /* value = digits * 10^scale */
-  int count = 0;
-  int dropped = 0;
-  int64_t scale = 0;
-  uint64_t mantissa = 0;
+  struct scanned number = {0, 0, 0, 0};
   int saw_digit = 0;
-  for (int after_point = 0; after_point < 2; ++after_point) {
-    if (after_point) {
-      if (c != '.') {
-        break;
-      }
-      ++in_pos;
-      c = peek();
-    }
+  while (is_digit(c)) {
+    saw_digit = 1;
+    add_digit(&number, c, 0);
+    ++in_pos;
+    c = peek();
+  }
+  if (c == '.') {
+    ++in_pos;
+    c = peek();
     while (is_digit(c)) {
       saw_digit = 1;
-      if (count == 0 && c == '0') {
-        scale -= after_point;
-      } else if (count < KEPT_DIGITS) {
-        if (count < 19) {
-          mantissa = mantissa * 10 + (uint64_t)(c - '0');
-        }
-        digits[count++] = (char)c;
-        scale -= after_point;
-      } else {
-        dropped |= c != '0';
-        scale += !after_point;
-      }
+      add_digit(&number, c, 1);
       ++in_pos;
       c = peek();
     }
@@ -321,27 +314,27 @@ static int extract(double* result) {
   }
 
   double value;
-  if (count == 0) {
+  int64_t power = number.scale + exponent;
+  if (number.count == 0) {
     value = 0.0;
-  } else if (count <= 15 && scale + exponent >= -22 && scale + exponent <= 22) {
+  } else if (number.count <= 15 && power >= -22 && power <= 22) {
     /* Both operands exact: one correctly rounded operation. */
-    int64_t power = scale + exponent;
-    value = (double)mantissa;
+    value = (double)number.mantissa;
     value = power < 0 ? value / exact_powers[-power] : value * exact_powers[power];
   } else {
-    if (dropped) {
+    int count = number.count;
+    if (number.dropped) {
       /* A last nonzero digit keeps the rounding of the dropped tail. */
-      digits[count++] = '1';
-      scale -= 1;
+      kept_digits[count++] = '1';
+      power -= 1;
     }
-    int64_t power = scale + exponent;
     if (power > POWER_CAP) {
       power = POWER_CAP;
     } else if (power < -POWER_CAP) {
       power = -POWER_CAP;
     }
-    snprintf(digits + count, 32, "e%d", (int)power);
-    value = strtod(digits, NULL);
+    snprintf(kept_digits + count, 32, "e%d", (int)power);
+    value = strtod(kept_digits, NULL);
     if (isinf(value)) {
       return 0;
     }
