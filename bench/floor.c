@@ -78,18 +78,38 @@ static inline void put(const char* text, size_t size) {
 
 #define PUT(literal) put(literal, sizeof literal - 1)
 
+/* "00" to "99", for writing two digits at a time. */
+static const char digit_pairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+/* Writes `n` in decimal backwards, ending at `end`; returns its start. */
+static char* write_digits(char* end, uint64_t n) {
+  while (n >= 100) {
+    end -= 2;
+    memcpy(end, digit_pairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    memcpy(end, digit_pairs + 2 * n, 2);
+  } else {
+    *--end = (char)('0' + n);
+  }
+  return end;
+}
+
 static void put_int(int value) {
   char text[16];
-  char* p = text + sizeof text;
-  unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
-  do {
-    *--p = (char)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  char* const end = text + sizeof text;
+  char* p = write_digits(end, value < 0 ? 0u - (unsigned)value : (unsigned)value);
   if (value < 0) {
     *--p = '-';
   }
-  put(p, (size_t)(text + sizeof text - p));
+  put(p, (size_t)(end - p));
 }
 
 /* Fixed notation with 2 or 3 decimals, as printf's %.*f writes it, right-
@@ -97,7 +117,7 @@ static void put_int(int value) {
  * come from the exact value: its mantissa times 10^decimals, shifted by its
  * binary exponent and rounded to nearest, ties to even. Larger values are
  * whole, wider than any field, and go to snprintf. */
-static void put_fixed(double value, int decimals, int width) {
+static inline void put_fixed(double value, int decimals, int width) {
   static const uint64_t powers[] = {1, 10, 100, 1000};
   uint64_t bits;
   memcpy(&bits, &value, sizeof bits);
@@ -124,24 +144,25 @@ static void put_fixed(double value, int decimals, int width) {
       ++rounded;
     }
   }
-  /* Written backwards from the end of the field. */
+  /* Written backwards from the end of a field of spaces. */
   char field[32];
   char* const end = field + sizeof field;
+  memset(end - 16, ' ', 16);
+  uint64_t decimal_part = rounded % powers[decimals];
   char* p = end;
-  for (int i = 0; i < decimals; ++i) {
-    *--p = (char)('0' + rounded % 10);
-    rounded /= 10;
+  if (decimals == 3) {
+    *--p = (char)('0' + decimal_part % 10);
+    decimal_part /= 10;
   }
+  p -= 2;
+  memcpy(p, digit_pairs + 2 * decimal_part, 2);
   *--p = '.';
-  do {
-    *--p = (char)('0' + rounded % 10);
-    rounded /= 10;
-  } while (rounded != 0);
+  p = write_digits(p, rounded / powers[decimals]);
   if (bits >> 63) {
     *--p = '-';
   }
-  while (p > end - width) {
-    *--p = ' ';
+  if (p > end - width) {
+    p = end - width;
   }
   put(p, (size_t)(end - p));
 }
