@@ -7,7 +7,8 @@
  * Standard input is read in 1 MiB blocks and standard output written in
  * 64 KiB blocks. Output is flushed where velmora's line ends flush (the two
  * after the logical size, the highest and the lowest score) and before
- * every read, which may wait for the user. */
+ * every read, which may wait for the user. A failed read ends the input, as
+ * its end does, and the run ends with exit status 1. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <errno.h>
@@ -187,6 +188,7 @@ static void put_number(double value) {
 static char in_buf[IN_SIZE];
 static size_t in_pos, in_len;
 static int in_ended;
+static int in_error; /* errno of a failed read, which ends the input */
 
 /* Reads the next block; 0 at end of input, which is kept. */
 static int refill(void) {
@@ -200,6 +202,7 @@ static int refill(void) {
   } while (count < 0 && errno == EINTR);
   if (count <= 0) {
     in_ended = 1;
+    in_error = count < 0 ? errno : 0;
     return 0;
   }
   in_pos = 0;
@@ -591,5 +594,9 @@ int main(void) {
   }
   PUT("\n");
   flush_out();
+  if (in_error != 0) {
+    fprintf(stderr, "velmora_floor: cannot read standard input: %s\n", strerror(in_error));
+    return 1;
+  }
   return 0;
 }
