@@ -364,6 +364,15 @@ bool rowsPainted() {
   return presenter == Presenter::cells && modeShown != kNoMode;
 }
 
+bool rowsFilled() {
+  return rowsPainted() && insideScreen();
+}
+
+std::string rowFill(int column, int width) {
+  return column < width ? std::string(static_cast<std::size_t>(width - column), ' ')
+                        : std::string();
+}
+
 bool terminalShowsWholeWindow() {
   return presenter == Presenter::wholeWindow;
 }

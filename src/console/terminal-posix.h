@@ -52,6 +52,18 @@ void coloursAfterSetting(const TerminalColours& replies);
 bool rowsPainted();
 inline constexpr std::string_view kPaintRow = "\x1b[K";
 
+// GNU screen paints no background where it erases (its bce option is off
+// by default): there each row written in a mode is also filled with spaces
+// to the window's edge before its line end.
+bool rowsFilled();
+
+// The spaces that fill a row from `column` (from 0) to the edge of a
+// window `width` wide; none for a full row.
+std::string rowFill(int column, int width);
+
+// The program's own line end after an edited answer.
+void noteRowEnded();
+
 // One answer edited at the terminal, with its line feed, or what is left
 // of it: as terminalRead.
 long readEditedLine(char* data, long size);

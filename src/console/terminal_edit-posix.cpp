@@ -437,6 +437,10 @@ long readEditedLine(char* data, long size) {
         startNewAnswer(editor, false);
       } else {
         out += moveToEnd(view);
+        if (rowsFilled()) {
+          out += rowFill(view.drawnEnd.column, view.width);
+          noteRowEnded();
+        }
         out += '\n';
         if (rowsPainted()) {
           out += kPaintRow;

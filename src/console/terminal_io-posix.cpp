@@ -5,11 +5,14 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "console/line_view.h"
 #include "console/terminal-posix.h"
 #include "console/terminal.h"
 
@@ -68,7 +71,49 @@ bool writeFully(const char* data, std::size_t size) {
   return true;
 }
 
+// What the program wrote since its last line end, where rows are filled.
+constexpr std::size_t kLongestRow = 4096;
+std::string rowSoFar;
+
+int outputWidth() {
+  winsize size;
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+// `text` as the terminal is to show it in cell colours: each line end
+// paints the row it starts, and where erasing paints nothing, each row
+// ended is filled first.
+std::string painted(std::string_view text) {
+  const bool fill = rowsFilled();
+  const int width = fill ? outputWidth() : 0;
+  std::string shown;
+  shown.reserve(text.size() + 16);
+  std::size_t rowStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      if (fill) {
+        rowSoFar.append(text.substr(rowStart, std::min(i - rowStart, kLongestRow)));
+        shown += rowFill(viewAfterQuestion(rowSoFar, width).answerStart.column, width);
+        rowSoFar.clear();
+      }
+      shown += '\n';
+      shown += kPaintRow;
+      rowStart = i + 1;
+    } else {
+      shown += text[i];
+    }
+  }
+  if (fill && rowSoFar.size() < kLongestRow) {
+    rowSoFar.append(text.substr(rowStart, kLongestRow - rowSoFar.size()));
+  }
+  return shown;
+}
+
 }  // namespace
+
+void noteRowEnded() {
+  rowSoFar.clear();
+}
 
 void writeAllOut(std::string_view text) {
   writeFully(text.data(), text.size());
@@ -112,16 +157,9 @@ bool terminalInputReady() {
   noteOutput(data, size);
   bool written;
   const std::string_view text(data, static_cast<std::size_t>(size));
-  if (rowsPainted() && text.find('\n') != std::string_view::npos) {
-    std::string painted;
-    painted.reserve(text.size() + 16);
-    for (char c : text) {
-      painted += c;
-      if (c == '\n') {
-        painted += kPaintRow;
-      }
-    }
-    written = writeFully(painted.data(), painted.size());
+  if (rowsFilled() || (rowsPainted() && text.find('\n') != std::string_view::npos)) {
+    const std::string shown = painted(text);
+    written = writeFully(shown.data(), shown.size());
   } else {
     written = writeFully(data, static_cast<std::size_t>(size));
   }

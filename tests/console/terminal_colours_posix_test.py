@@ -8,9 +8,15 @@ pyte renders it); the cursor's colour given back however the run ends.
 usage: terminal_colours_posix_test.py PROGRAM [unittest options]
 """
 
+import fcntl
 import os
+import pty
+import re
+import select
 import signal
+import struct
 import sys
+import termios
 import unittest
 
 try:
@@ -119,6 +125,33 @@ class CellShades(Started):
                     self.assertEqual(line[3].fg, text)
                 # The banner's rows too, and the empty row between them.
                 self.assertEqual({screen.buffer[1][x].bg for x in range(80)}, {normal[1]})
+
+
+class ScreenRows(unittest.TestCase):
+    def test_rows_filled_where_erasing_paints_nothing(self):
+        # GNU screen, asked nothing: each row written in a mode, the echoed
+        # answer's too, is filled with spaces to the window's edge.
+        pid, fd = pty.fork()
+        if pid == 0:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+            env = dict(os.environ, TERM="screen", STY="1.velmora")
+            for name in ("TMUX", "NO_COLOR", "COLORTERM"):
+                env.pop(name, None)
+            os.execve(posix.PROGRAM, [posix.PROGRAM], env)
+        self.addCleanup(lambda: (os.kill(pid, signal.SIGKILL), os.waitpid(pid, 0), os.close(fd)))
+        seen = b""
+        while not seen.endswith(b"Try again: "):
+            ready, _, _ = select.select([fd], [], [], 10)
+            self.assertTrue(ready, seen[-200:])
+            seen += os.read(fd, 65536)
+            if seen.endswith(COLUMNS):
+                os.write(fd, b"0\n")
+        rows = seen.split(b"\r\n")[1:-1]
+        self.assertGreater(len(rows), 5)
+        for row in rows:
+            shown = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]|\x1b\][^\a]*\a", b"", row)
+            self.assertEqual(len(shown.expandtabs(8)), 80, row)
+        self.assertIn(COLUMNS + b"0" + b" " * (80 - len(COLUMNS) - 1) + b"\r\n", seen)
 
 
 class CursorColour(Started):
