@@ -87,6 +87,8 @@ void keepTitle(const std::string& title) {
 }
 
 enum class Presenter { none, cells, wholeWindow };
+// Inside GNU screen, whose erasing paints no background by default.
+bool screenRows = false;
 Presenter presenter = Presenter::none;
 bool titleAllowed = false;
 
@@ -300,6 +302,7 @@ void terminalOpen() {
   const bool screen = insideScreen();
   if (screen) {
     titleRestore = kScreenTitleRestore;
+    screenRows = true;
   }
   for (int signalNumber : kEndingSignals) {
     handle(signalNumber, restoreAndRaise);
@@ -365,7 +368,7 @@ bool rowsPainted() {
 }
 
 bool rowsFilled() {
-  return rowsPainted() && insideScreen();
+  return screenRows && rowsPainted();
 }
 
 std::string rowFill(int column, int width) {

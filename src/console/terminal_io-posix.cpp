@@ -73,6 +73,7 @@ bool writeFully(const char* data, std::size_t size) {
 
 // What the program wrote since its last line end, where rows are filled.
 constexpr std::size_t kLongestRow = 4096;
+constexpr int kTabStop = 8;
 std::string rowSoFar;
 
 int outputWidth() {
@@ -82,7 +83,7 @@ int outputWidth() {
 
 // `text` as the terminal is to show it in cell colours: each line end
 // paints the row it starts, and where erasing paints nothing, each row
-// ended is filled first.
+// ended is filled first and tabs are written as spaces.
 std::string painted(std::string_view text) {
   const bool fill = rowsFilled();
   const int width = fill ? outputWidth() : 0;
@@ -99,6 +100,12 @@ std::string painted(std::string_view text) {
       shown += '\n';
       shown += kPaintRow;
       rowStart = i + 1;
+    } else if (fill && text[i] == '\t') {
+      // A tab moves over cells without painting them: spaces instead.
+      const std::string row = rowSoFar + std::string(text.substr(rowStart, i - rowStart));
+      const int column = viewAfterQuestion(row, width).answerStart.column;
+      const int stop = std::min((column / kTabStop + 1) * kTabStop, width - 1);
+      shown.append(static_cast<std::size_t>(std::max(stop - column, 0)), ' ');
     } else {
       shown += text[i];
     }

@@ -130,7 +130,8 @@ class CellShades(Started):
 class ScreenRows(unittest.TestCase):
     def test_rows_filled_where_erasing_paints_nothing(self):
         # GNU screen, asked nothing: each row written in a mode, the echoed
-        # answer's too, is filled with spaces to the window's edge.
+        # answer's too, is filled with spaces to the window's edge. The
+        # rejection's prefix comes before its mode, tab and all.
         pid, fd = pty.fork()
         if pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
@@ -150,7 +151,9 @@ class ScreenRows(unittest.TestCase):
         self.assertGreater(len(rows), 5)
         for row in rows:
             shown = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]|\x1b\][^\a]*\a", b"", row)
-            self.assertEqual(len(shown.expandtabs(8)), 80, row)
+            self.assertEqual(len(shown), 80, row)
+            # Tabs, too, as spaces, which paint the cells they cross.
+            self.assertNotIn(b"\t", shown.replace(b"\a\t", b""), row)
         self.assertIn(COLUMNS + b"0" + b" " * (80 - len(COLUMNS) - 1) + b"\r\n", seen)
 
 
