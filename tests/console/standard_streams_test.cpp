@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <iomanip>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 
+#include "console/number_format.h"
 #include "console/terminal_fake.h"
 #include "program.h"
 
@@ -97,6 +100,134 @@ TEST_F(StandardStreams, FailedWriteIsKeptAndNothingMoreIsTried) {
       std::make_pair(
           1, std::string("velmora: cannot write standard output: No space left on device\n")));
 }
+
+// Every way of writing to the stream, on a device whose writes all fail:
+// the operation that made a write marks the stream bad at once, not a later
+// flush; nothing more is tried after it; the failure is reported at the end.
+struct WriteCase {
+  const char* name;
+  std::function<void(std::ostream&)> write;
+  bool mustWrite;  // the bytes cannot all stay in the buffer
+};
+
+class StreamsFailingWrite : public StandardStreams, public testing::WithParamInterface<WriteCase> {};
+
+constexpr long kAlmostFull = kStandardBufferSize - 10;
+
+TEST_P(StreamsFailingWrite, StreamIsBadFromTheWriteThatFailed) {
+  const WriteCase& c = GetParam();
+  out << std::string(kAlmostFull, 'p');
+  ASSERT_TRUE(fake.writes.empty());
+  fake.writeError = ENOSPC;
+  c.write(out);
+  if (c.mustWrite) {
+    ASSERT_FALSE(fake.writes.empty());
+  }
+  EXPECT_EQ(out.bad(), !fake.writes.empty());
+  // Whether or not it had to write, the run's output is lost once flushed.
+  out.clear();
+  out << "more" << std::string(kStandardBufferSize + 1, 'm');
+  out.flush();
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(fake.writes.size(), 1u);
+  EXPECT_EQ(fake.written, "");
+  EXPECT_EQ(outputBuffer->error, ENOSPC);
+  EXPECT_EQ(report().first, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, StreamsFailingWrite,
+    testing::Values(
+        WriteCase{"TextPastTheSpaceLeft", [](std::ostream& o) { o << std::string(11, 't'); },
+                  true},
+        WriteCase{"TextOfTheSpaceLeft", [](std::ostream& o) { o << std::string(10, 't'); },
+                  false},
+        WriteCase{"TextOfTheBufferSize",
+                  [](std::ostream& o) { o << std::string(kStandardBufferSize, 't'); }, true},
+        WriteCase{"TextLargerThanTheBuffer",
+                  [](std::ostream& o) { o << std::string(kStandardBufferSize + 1, 't'); }, true},
+        WriteCase{"TextOfTwoBuffers",
+                  [](std::ostream& o) { o << std::string(2 * kStandardBufferSize + 3, 't'); },
+                  true},
+        WriteCase{"BlockWrite", [](std::ostream& o) { o.write("0123456789abcdef", 16); }, true},
+        WriteCase{"CharactersOneByOne",
+                  [](std::ostream& o) {
+                    for (int i = 0; i < 11; ++i) {
+                      o.put('c');
+                    }
+                  },
+                  true},
+        WriteCase{"WrittenText", [](std::ostream& o) { writeText(o, std::string(11, 'w')); },
+                  true},
+        WriteCase{"WrittenTextLargerThanTheBuffer",
+                  [](std::ostream& o) { writeText(o, std::string(kStandardBufferSize + 5, 'w')); },
+                  true},
+        WriteCase{"WrittenIntegers",
+                  [](std::ostream& o) {
+                    writeInteger(o, 1234567890);
+                    writeInteger(o, 1234567890);
+                  },
+                  true},
+        WriteCase{"NumberInAWideField",
+                  [](std::ostream& o) {
+                    o << std::fixed << std::setprecision(3);
+                    o.width(40);
+                    writeNumber(o, 95.5);
+                  },
+                  true},
+        WriteCase{"NumberInAFieldWiderThanTheBuffer",
+                  [](std::ostream& o) {
+                    o.width(kStandardBufferSize + 1);
+                    writeNumber(o, 1.0);
+                  },
+                  true},
+        WriteCase{"NumberByTheStream", [](std::ostream& o) { o << std::setw(40) << 7.25; }, true},
+        WriteCase{"Flush", [](std::ostream& o) { o << std::flush; }, true},
+        WriteCase{"LineEnd", [](std::ostream& o) { o << std::endl; }, true}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+
+// A device that fills up after `limit` bytes: the bytes before the limit
+// arrive once each and in order, the write that reaches it fails, and nothing
+// is tried after it.
+class StreamsFillingDevice : public StandardStreams, public testing::WithParamInterface<long> {};
+
+TEST_P(StreamsFillingDevice, BytesUpToTheLimitArriveOnce) {
+  const long limit = GetParam();
+  fake.writeLimit = limit;
+  // Pieces of many sizes, each byte telling its place, some larger than the
+  // buffer.
+  std::string sent;
+  for (long size : {7L, kStandardBufferSize - 3, 5L, kStandardBufferSize + 9, 1L, 300L,
+                    2 * kStandardBufferSize, 11L}) {
+    std::string piece;
+    for (long i = 0; i < size; ++i) {
+      piece += static_cast<char>('a' + (sent.size() + piece.size()) % 23);
+    }
+    out << piece;
+    sent += piece;
+    out << std::flush;  // with and without
+    if (size % 2 == 0) {
+      out.put('\n');
+      sent += '\n';
+    }
+  }
+  out.flush();
+  ASSERT_LT(limit, static_cast<long>(sent.size()));
+  EXPECT_EQ(fake.written.size(), static_cast<std::size_t>(limit));
+  EXPECT_EQ(fake.written, sent.substr(0, static_cast<std::size_t>(limit)));
+  EXPECT_TRUE(out.bad());
+  const std::size_t tries = fake.writes.size();
+  out.clear();
+  out << "after" << std::flush;
+  EXPECT_EQ(fake.writes.size(), tries);
+  EXPECT_EQ(report(), std::make_pair(1, std::string("velmora: cannot write standard output: "
+                                                    "No space left on device\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, StreamsFillingDevice,
+                         testing::Values(0L, 1L, 6L, 7L, 8L, kStandardBufferSize - 1,
+                                         kStandardBufferSize, kStandardBufferSize + 1,
+                                         2 * kStandardBufferSize + 20, 3 * kStandardBufferSize));
 
 TEST_F(StandardStreams, InputComesInChunksUntilItsEnd) {
   fake.input = "abcdef";

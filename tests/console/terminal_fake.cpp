@@ -45,6 +45,16 @@ bool terminalWrite(const char* data, long size) {
     errno = fake.writeError;
     return false;
   }
+  if (fake.writeLimit >= 0 && size > fake.writeLimit) {
+    // A device that fills up: the bytes that fit arrive, then the write fails.
+    fake.written.append(data, static_cast<std::size_t>(fake.writeLimit));
+    fake.writeLimit = 0;
+    errno = ENOSPC;
+    return false;
+  }
+  if (fake.writeLimit >= 0) {
+    fake.writeLimit -= size;
+  }
   fake.written.append(data, static_cast<std::size_t>(size));
   return true;
 }
