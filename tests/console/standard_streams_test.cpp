@@ -110,7 +110,8 @@ struct WriteCase {
   bool mustWrite;  // the bytes cannot all stay in the buffer
 };
 
-class StreamsFailingWrite : public StandardStreams, public testing::WithParamInterface<WriteCase> {};
+class StreamsFailingWrite : public StandardStreams,
+                            public testing::WithParamInterface<WriteCase> {};
 
 constexpr long kAlmostFull = kStandardBufferSize - 10;
 
@@ -138,10 +139,8 @@ TEST_P(StreamsFailingWrite, StreamIsBadFromTheWriteThatFailed) {
 INSTANTIATE_TEST_SUITE_P(
     Writes, StreamsFailingWrite,
     testing::Values(
-        WriteCase{"TextPastTheSpaceLeft", [](std::ostream& o) { o << std::string(11, 't'); },
-                  true},
-        WriteCase{"TextOfTheSpaceLeft", [](std::ostream& o) { o << std::string(10, 't'); },
-                  false},
+        WriteCase{"TextPastTheSpaceLeft", [](std::ostream& o) { o << std::string(11, 't'); }, true},
+        WriteCase{"TextOfTheSpaceLeft", [](std::ostream& o) { o << std::string(10, 't'); }, false},
         WriteCase{"TextOfTheBufferSize",
                   [](std::ostream& o) { o << std::string(kStandardBufferSize, 't'); }, true},
         WriteCase{"TextLargerThanTheBuffer",
@@ -157,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }
                   },
                   true},
-        WriteCase{"WrittenText", [](std::ostream& o) { writeText(o, std::string(11, 'w')); },
-                  true},
+        WriteCase{"WrittenText", [](std::ostream& o) { writeText(o, std::string(11, 'w')); }, true},
         WriteCase{"WrittenTextLargerThanTheBuffer",
                   [](std::ostream& o) { writeText(o, std::string(kStandardBufferSize + 5, 'w')); },
                   true},
