@@ -88,7 +88,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LargestDouble", "1.7976931348623157e308", true, 1.7976931348623157e308, ""},
         Case{"SmallestSubnormal", "4.9406564584124654e-324", true, 4.9406564584124654e-324, ""},
         Case{"LongFractionScaledUp", "0.000000000000000000000000000001e30", true, 1, ""},
-        Case{"LongWholeScaledDown", "100000000000000000000000000000e-29", true, 1, ""}),
+        Case{"LongWholeScaledDown", "100000000000000000000000000000e-29", true, 1, ""},
+        // Exponents past what 32 and 64 bits hold, just below and just above
+        // each limit: one that wraps around must not come back in range.
+        Case{"ExponentPast64BitsRejected", "5e18446744073709551617\n", false, 0, "\n"},
+        Case{"ExponentOf2To64Rejected", "5e18446744073709551616", false, 0, ""},
+        Case{"ExponentOfLargestUnsigned64Rejected", "5e18446744073709551615", false, 0, ""},
+        Case{"ExponentOf2To63Rejected", "5e9223372036854775808", false, 0, ""},
+        Case{"ExponentOfLargestSigned64Rejected", "5e9223372036854775807", false, 0, ""},
+        Case{"ExponentOf2To32PlusOneRejected", "5e4294967297", false, 0, ""},
+        Case{"ExponentOf2To31Rejected", "5e2147483648", false, 0, ""},
+        Case{"ExponentWrappingTo308Rejected", "1e18446744073709551924", false, 0, ""},
+        Case{"NegativeNumberPast64BitsRejected", "-5e+18446744073709551617", false, 0, ""},
+        Case{"NegativeExponentPast64BitsIsZero", "5e-18446744073709551617x", true, 0, "x"},
+        Case{"NegativeExponentPast64BitsKeepsTheSign", "-5e-18446744073709551617", true, -0.0, ""},
+        Case{"NegativeExponentOf2To64IsZero", "5e-18446744073709551616", true, 0, ""},
+        Case{"NegativeExponentOf2To63IsZero", "-5e-9223372036854775808", true, -0.0, ""},
+        Case{"NegativeExponentOf2To32PlusOneIsZero", "5e-4294967297", true, 0, ""},
+        Case{"ZeroWithAnyExponentIsZero", "0e18446744073709551617", true, 0, ""},
+        Case{"MinusZeroWithAnyExponentIsMinusZero", "-0.000e99999999999999999999999", true, -0.0,
+             ""},
+        // Leading zeros of the exponent count for nothing.
+        Case{"ExponentWithManyLeadingZeros", "5e000000000000000000000000000001", true, 50, ""},
+        Case{"ExponentPast64BitsAfterManyFractionDigits",
+             "0.0000000000000000000000000000000000000001e18446744073709551617", false, 0, ""},
+        Case{"ExponentPast64BitsAfterManyWholeDigits",
+             "100000000000000000000000000000000000000000e-18446744073709551617", true, 0, ""}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // More digits than are kept: the value must still round correctly, and the

@@ -42,6 +42,7 @@ bool terminalWrite(const char* data, long size) {
   FakeDescriptors& fake = fakeDescriptors();
   fake.writes.push_back(size);
   if (fake.writeError != 0) {
+    ++fake.failedWrites;
     errno = fake.writeError;
     return false;
   }
@@ -49,6 +50,7 @@ bool terminalWrite(const char* data, long size) {
     // A device that fills up: the bytes that fit arrive, then the write fails.
     fake.written.append(data, static_cast<std::size_t>(fake.writeLimit));
     fake.writeLimit = 0;
+    ++fake.failedWrites;
     errno = ENOSPC;
     return false;
   }

@@ -17,6 +17,7 @@ struct FakeDescriptors {
   int writeError = 0;        // when not 0, every write fails with it
   long writeLimit = -1;      // when not -1, the bytes the writes take in all; a write
                              // that does not fit takes what fits and fails with ENOSPC
+  int failedWrites = 0;
   int readCalls = 0;
   bool wholeWindow = false;  // what terminalShowsWholeWindow answers
 };
