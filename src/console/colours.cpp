@@ -20,6 +20,10 @@ void showWanted(std::ostream& out) {
 }
 
 void useColours(std::ostream& out, ColourMode mode) {
+  // Every answer asks for the mode already shown: nothing to do.
+  if (shownMode == mode && wantedMode == mode) {
+    return;
+  }
   wantedMode = mode;
   if (!terminalShowsWholeWindow()) {
     showWanted(out);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/input_chars.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -13,7 +14,7 @@ constexpr int kDiscardLimit = 80;
 
 }  // namespace
 
-int peekChar(std::istream& in, std::ostream& out) {
+int peekCharThroughStream(std::istream& in, std::ostream& out) {
   if (in.eof()) {
     return kEndOfInput;
   }
@@ -37,12 +38,23 @@ int peekChar(std::istream& in, std::ostream& out) {
   return static_cast<unsigned char>(std::char_traits<char>::to_char_type(c));
 }
 
-void skipChar(std::istream& in) {
-  in.rdbuf()->sbumpc();
-}
-
-void discardLine(std::istream& in, std::ostream& out) {
-  for (int count = 0; count < kDiscardLimit; ++count) {
+void discardLineThroughStream(std::istream& in, std::ostream& out) {
+  int count = 0;
+  // Buffered characters first, searched at once for the line feed.
+  if (StandardInput* const buffer = standardInputOf(in); buffer != nullptr && !out.bad()) {
+    // The line feed usually comes at once: a plain loop beats a call.
+    const char* const next = buffer->next();
+    const long span = std::min<long>(buffer->available(), kDiscardLimit);
+    for (long i = 0; i < span; ++i) {
+      if (next[i] == '\n') {
+        buffer->consume(i + 1);
+        return;
+      }
+    }
+    buffer->consume(span);
+    count = static_cast<int>(span);
+  }
+  for (; count < kDiscardLimit; ++count) {
     const int c = peekChar(in, out);
     if (c == kEndOfInput) {
       return;

@@ -14,14 +14,40 @@
 
 #include <iosfwd>
 
+#include "console/standard_streams.h"
+
+// peekChar once the buffer is used up, or for another stream.
+int peekCharThroughStream(std::istream& in, std::ostream& out);
+
 // The next character as an unsigned char value, without consuming it, or
-// kEndOfInput.
-int peekChar(std::istream& in, std::ostream& out);
+// kEndOfInput. Inline: it runs for every character read.
+inline int peekChar(std::istream& in, std::ostream& out) {
+  if (const StandardInput* const buffer = standardInputOf(in); buffer != nullptr && !out.bad()) {
+    const int c = buffer->buffered();
+    if (c >= 0) {
+      return c;
+    }
+  }
+  return peekCharThroughStream(in, out);
+}
 
 // Consumes the character that peekChar returned.
-void skipChar(std::istream& in);
+inline void skipChar(std::istream& in) {
+  in.rdbuf()->sbumpc();
+}
+
+// discardLine past its commonest case.
+void discardLineThroughStream(std::istream& in, std::ostream& out);
 
 // Discards characters up to and including the next line feed, at most 80.
-void discardLine(std::istream& in, std::ostream& out);
+// Inline for the commonest case: the line feed right after the number.
+inline void discardLine(std::istream& in, std::ostream& out) {
+  if (StandardInput* const buffer = standardInputOf(in);
+      buffer != nullptr && buffer->buffered() == '\n' && !out.bad()) {
+    buffer->consume(1);
+    return;
+  }
+  discardLineThroughStream(in, out);
+}
 
 inline constexpr int kEndOfInput = -1;

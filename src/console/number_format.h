@@ -9,8 +9,20 @@
 #include <iosfwd>
 #include <string_view>
 
-// `text` as it is, in one write.
-void writeText(std::ostream& out, std::string_view text);
+#include "console/standard_streams.h"
+
+// `text` as it is, in one write, when it does not fit standard output's
+// buffer or the stream is another.
+void writeTextThroughStream(std::ostream& out, std::string_view text);
+
+// `text` as it is, in one write. Inline, so that a fixed text is copied
+// into standard output's buffer with no call.
+inline void writeText(std::ostream& out, std::string_view text) {
+  StandardOutput* const buffer = standardOutputOf(out);
+  if (buffer == nullptr || !buffer->tryAppend(text.data(), text.size())) {
+    writeTextThroughStream(out, text);
+  }
+}
 
 // A plain decimal integer, whatever the stream's format.
 void writeInteger(std::ostream& out, long value);

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <string>
+#include <optional>
 
 #include "console/input_chars.h"
 
@@ -24,12 +24,13 @@ constexpr std::int64_t kExponentCap = 100'000'000'000'000'000;
 // Beyond this power of ten any kept digits overflow or underflow.
 constexpr std::int64_t kPowerCap = 100'000;
 
+// A space, or one of \t \n \v \f \r, which are contiguous.
 bool isSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || static_cast<unsigned>(c - '\t') <= '\r' - '\t';
 }
 
 bool isDigit(int c) {
-  return c >= '0' && c <= '9';
+  return static_cast<unsigned>(c - '0') <= 9;
 }
 
 std::int64_t capped(std::int64_t value, std::int64_t cap) {
@@ -42,23 +43,32 @@ std::int64_t capped(std::int64_t value, std::int64_t cap) {
   return value;
 }
 
-// The number as kept while it is read: value = digits * 10^scale.
+// The number as kept while it is read: value = digits * 10^scale. The
+// first digits are also kept as an integer, for the common short numbers.
 struct Scanned {
   bool negative = false;
-  std::string digits;    // significant digits, no leading zeros
   bool dropped = false;  // a nonzero digit past kKeptDigits was seen
+  int count = 0;         // significant digits kept, no leading zeros
   std::int64_t scale = 0;
+  std::uint64_t mantissa = 0;  // the first kExactDigits of them
+  char digits[kKeptDigits];
 };
 
+// Up to 15 digits fit a double exactly.
+constexpr int kExactDigits = 15;
+
 void addDigit(Scanned& number, int c, bool afterPoint) {
-  if (number.digits.empty() && c == '0') {
+  if (number.count == 0 && c == '0') {
     if (afterPoint) {
       --number.scale;
     }
     return;
   }
-  if (static_cast<int>(number.digits.size()) < kKeptDigits) {
-    number.digits.push_back(static_cast<char>(c));
+  if (number.count < kKeptDigits) {
+    if (number.count < kExactDigits) {
+      number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    number.digits[number.count++] = static_cast<char>(c);
     if (afterPoint) {
       --number.scale;
     }
@@ -78,37 +88,30 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
 
-// Up to 15 digits fit a double exactly.
-constexpr std::size_t kExactDigits = 15;
-
 Extraction convert(Scanned& number, std::int64_t exponent) {
-  if (number.digits.empty()) {
+  if (number.count == 0) {
     return {true, number.negative ? -0.0 : 0.0};
   }
   const std::int64_t exactPower = number.scale + exponent;
-  if (number.digits.size() <= kExactDigits && !number.dropped &&
-      exactPower >= -kLargestExactPower && exactPower <= kLargestExactPower) {
+  if (number.count <= kExactDigits && !number.dropped && exactPower >= -kLargestExactPower &&
+      exactPower <= kLargestExactPower) {
     // Both operands exact, so one correctly rounded operation gives the
-    // nearest double, as strtod would.
-    std::int64_t mantissa = 0;
-    for (char digit : number.digits) {
-      mantissa = mantissa * 10 + (digit - '0');
-    }
-    double value = static_cast<double>(mantissa);
+    // nearest double.
+    double value = static_cast<double>(number.mantissa);
     value = exactPower < 0 ? value / kExactPowersOfTen[-exactPower]
                            : value * kExactPowersOfTen[exactPower];
     return {true, number.negative ? -value : value};
   }
-  if (number.dropped) {
-    // A last nonzero digit keeps the rounding of the dropped tail.
-    number.digits.push_back('1');
-    number.scale -= 1;
-  }
-  const std::int64_t power = capped(number.scale + exponent, kPowerCap);
   // The kept digits and the power as the library's text: correctly rounded
   // on every toolchain, which the C libraries' strtod is not.
   char text[kKeptDigits + 32];
-  char* end = std::copy(number.digits.begin(), number.digits.end(), text);
+  char* end = std::copy(number.digits, number.digits + number.count, text);
+  if (number.dropped) {
+    // A last nonzero digit keeps the rounding of the dropped tail.
+    *end++ = '1';
+    number.scale -= 1;
+  }
+  const std::int64_t power = capped(number.scale + exponent, kPowerCap);
   *end++ = 'e';
   end = std::to_chars(end, text + sizeof text, power).ptr;
   double value = 0;
@@ -119,38 +122,108 @@ Extraction convert(Scanned& number, std::int64_t exponent) {
   return {true, number.negative ? -value : value};
 }
 
-// Consumes the current character and looks at the next.
-int advance(std::istream& in, std::ostream& out) {
-  skipChar(in);
-  return peekChar(in, out);
+// The characters of standard input's buffer are read directly, as long as
+// there are any and output has not failed; other streams, and the end of the
+// buffer, go through peekChar's own path.
+struct Cursor {
+  std::istream& in;
+  std::ostream& out;
+  StandardInput* const buffer = standardInputOf(in);
+  bool direct = buffer != nullptr && !out.bad();
+
+  int peek() {
+    if (direct) {
+      if (const int c = buffer->buffered(); c >= 0) {
+        return c;
+      }
+    }
+    const int c = peekCharThroughStream(in, out);
+    direct = buffer != nullptr && !out.bad();
+    return c;
+  }
+
+  // Consumes the current character and looks at the next.
+  int advance() {
+    if (buffer != nullptr) {
+      buffer->consume(1);
+    } else {
+      skipChar(in);
+    }
+    return peek();
+  }
+};
+
+// The common short number, read straight from standard input's buffer:
+// white space, an optional sign, at most kExactDigits digits with an optional point, no
+// exponent, and the character after it already buffered. Consumes it and
+// gives its value; anything else is left to the general reading, with
+// nothing consumed.
+std::optional<Extraction> shortNumber(StandardInput& buffer) {
+  const char* p = buffer.next();
+  const char* const end = buffer.end();
+  if (p == end) {
+    return std::nullopt;
+  }
+  // The NUL at the end stops every loop below.
+  while (isSpace(static_cast<unsigned char>(*p))) {
+    ++p;
+  }
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const digitsStart = p;
+  std::uint64_t mantissa = 0;
+  for (; isDigit(*p); ++p) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  int decimals = 0;
+  const bool point = *p == '.';
+  if (point) {
+    const char* const decimalsStart = ++p;
+    for (; isDigit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    decimals = static_cast<int>(p - decimalsStart);
+  }
+  const int digits = static_cast<int>(p - digitsStart) - (point ? 1 : 0);
+  // No digit or too many, the buffer's end, or an exponent ('e' or 'E').
+  if (static_cast<unsigned>(digits - 1) >= kExactDigits || p == end || (*p | 0x20) == 'e') {
+    return std::nullopt;
+  }
+  buffer.consume(p - buffer.next());
+  // Both operands exact: one correctly rounded division.
+  const double value = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  return Extraction{true, negative ? -value : value};
 }
 
-}  // namespace
-
-Extraction extractNumber(std::istream& in, std::ostream& out) {
-  int c = peekChar(in, out);
+// Any number, character by character. Out of line: its frame holds the
+// kept digits, which the short numbers do without.
+[[gnu::noinline]] Extraction extractAnyNumber(Cursor& cursor) {
+  int c = cursor.peek();
   while (isSpace(c)) {
-    c = advance(in, out);
+    c = cursor.advance();
   }
 
   Scanned number;
   if (c == '+' || c == '-') {
     number.negative = c == '-';
-    c = advance(in, out);
+    c = cursor.advance();
   }
 
   bool sawDigit = false;
   while (isDigit(c)) {
     sawDigit = true;
     addDigit(number, c, false);
-    c = advance(in, out);
+    c = cursor.advance();
   }
   if (c == '.') {
-    c = advance(in, out);
+    c = cursor.advance();
     while (isDigit(c)) {
       sawDigit = true;
       addDigit(number, c, true);
-      c = advance(in, out);
+      c = cursor.advance();
     }
   }
   if (!sawDigit) {
@@ -159,17 +232,17 @@ Extraction extractNumber(std::istream& in, std::ostream& out) {
 
   std::int64_t exponent = 0;
   if (c == 'e' || c == 'E') {
-    c = advance(in, out);
+    c = cursor.advance();
     bool negativeExponent = false;
     if (c == '+' || c == '-') {
       negativeExponent = c == '-';
-      c = advance(in, out);
+      c = cursor.advance();
     }
     bool sawExponentDigit = false;
     while (isDigit(c)) {
       sawExponentDigit = true;
       exponent = capped(exponent * 10 + (c - '0'), kExponentCap);
-      c = advance(in, out);
+      c = cursor.advance();
     }
     if (!sawExponentDigit) {
       return {false, 0.0};
@@ -179,4 +252,16 @@ Extraction extractNumber(std::istream& in, std::ostream& out) {
     }
   }
   return convert(number, exponent);
+}
+
+}  // namespace
+
+Extraction extractNumber(std::istream& in, std::ostream& out) {
+  Cursor cursor{in, out};
+  if (cursor.direct) {
+    if (const std::optional<Extraction> number = shortNumber(*cursor.buffer)) {
+      return *number;
+    }
+  }
+  return extractAnyNumber(cursor);
 }

@@ -16,6 +16,16 @@ int failureReason() {
 
 }  // namespace
 
+StandardInput::StandardInput() {
+  standard_streams_detail::input = this;
+}
+
+StandardInput::~StandardInput() {
+  if (standard_streams_detail::input == this) {
+    standard_streams_detail::input = nullptr;
+  }
+}
+
 // Called only when the buffer is used up.
 StandardInput::int_type StandardInput::underflow() {
   if (error != 0) {
@@ -28,6 +38,7 @@ StandardInput::int_type StandardInput::underflow() {
     }
     return traits_type::eof();
   }
+  data_[count] = '\0';
   setg(data_, data_, data_ + count);
   return traits_type::to_int_type(*gptr());
 }
@@ -38,6 +49,13 @@ std::streamsize StandardInput::showmanyc() {
 
 StandardOutput::StandardOutput() {
   setp(data_, data_ + kStandardBufferSize);
+  standard_streams_detail::output = this;
+}
+
+StandardOutput::~StandardOutput() {
+  if (standard_streams_detail::output == this) {
+    standard_streams_detail::output = nullptr;
+  }
 }
 
 bool StandardOutput::writeBuffered() {

@@ -8,6 +8,9 @@
 // stream's own.
 #pragma once
 
+#include <cstring>
+#include <istream>
+#include <ostream>
 #include <streambuf>
 
 inline constexpr long kStandardBufferSize = 1 << 16;
@@ -15,7 +18,20 @@ inline constexpr long kStandardBufferSize = 1 << 16;
 // Standard input. A failed read ends the input as its end does; `error`
 // keeps its errno.
 struct StandardInput : std::streambuf {
+  StandardInput();
+  ~StandardInput() override;
   int error = 0;
+
+  // The reader's fast path: the next buffered character, as an unsigned
+  // char value, or -1 when the buffer is used up; the characters buffered,
+  // and consuming `count` of them.
+  int buffered() const { return gptr() < egptr() ? static_cast<unsigned char>(*gptr()) : -1; }
+  const char* next() const { return gptr(); }
+  // Once anything is buffered, the byte at the end of it is a NUL that is
+  // not input, so that a scan can stop there without a bound check.
+  const char* end() const { return egptr(); }
+  long available() const { return static_cast<long>(egptr() - gptr()); }
+  void consume(long count) { gbump(static_cast<int>(count)); }
 
  protected:
   int_type underflow() override;
@@ -23,7 +39,7 @@ struct StandardInput : std::streambuf {
   std::streamsize showmanyc() override;
 
  private:
-  char data_[kStandardBufferSize];
+  char data_[kStandardBufferSize + 1];  // and the NUL after what was read
 };
 
 // Standard output, written in large blocks when flushed or full. After a
@@ -31,7 +47,32 @@ struct StandardInput : std::streambuf {
 // keeps its errno.
 struct StandardOutput : std::streambuf {
   StandardOutput();
+  ~StandardOutput() override;
   int error = 0;
+
+  // The writers' fast path: copies `size` bytes when they fit the buffer
+  // and no write has failed; false otherwise, for sputn to handle.
+  bool tryAppend(const char* text, std::size_t size) {
+    if (error != 0 || static_cast<std::ptrdiff_t>(size) > epptr() - pptr()) {
+      return false;
+    }
+    std::memcpy(pptr(), text, size);
+    pbump(static_cast<int>(size));
+    return true;
+  }
+
+  // The same for a short text in a block of kBlock readable bytes: the copy
+  // has a fixed size, which compiles to a few moves. The bytes past `size`
+  // land past the end of what is written, and are overwritten later.
+  template <std::size_t kBlock>
+  bool tryAppendBlock(const char* block, std::size_t size) {
+    if (error != 0 || static_cast<std::ptrdiff_t>(kBlock) > epptr() - pptr()) {
+      return false;
+    }
+    std::memcpy(pptr(), block, kBlock);
+    pbump(static_cast<int>(size));
+    return true;
+  }
 
  protected:
   int_type overflow(int_type c) override;
@@ -44,6 +85,24 @@ struct StandardOutput : std::streambuf {
   void append(const char* text, std::streamsize size);
   char data_[kStandardBufferSize];
 };
+
+// The buffer behind `in` or `out` when it is the process's standard one,
+// so that the reader and the writers can skip the stream's virtual calls;
+// nullptr for any other stream.
+namespace standard_streams_detail {
+inline StandardInput* input = nullptr;
+inline StandardOutput* output = nullptr;
+}  // namespace standard_streams_detail
+
+inline StandardInput* standardInputOf(std::istream& in) {
+  StandardInput* const buffer = standard_streams_detail::input;
+  return in.rdbuf() == buffer ? buffer : nullptr;
+}
+
+inline StandardOutput* standardOutputOf(std::ostream& out) {
+  StandardOutput* const buffer = standard_streams_detail::output;
+  return out.rdbuf() == buffer ? buffer : nullptr;
+}
 
 // The exit status of a run that ended: 0, or 1 after writing one line to
 // standard error for a failed write (first) or a failed read.

@@ -6,10 +6,15 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <memory>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "console/standard_streams.h"
+#include "console/terminal_fake.h"
 
 namespace {
 
@@ -76,10 +81,16 @@ TEST_P(WriteNumber, WritesWhatTheStreamWrites) {
     values.push_back(static_cast<double>(random() % 1000000) / 1000 * magnitude);
   }
   values.push_back(std::numeric_limits<double>::infinity());
+  // Standard output's own buffer is written by a faster path.
+  fakeDescriptors() = FakeDescriptors{};
+  auto buffer = std::make_unique<StandardOutput>();
+  std::ostream standard(buffer.get());
+  std::string expected;
   for (double value : values) {
     std::ostringstream ours;
     std::ostringstream theirs;
-    for (std::ostringstream* out : {&ours, &theirs}) {
+    for (std::ostream* out :
+         {static_cast<std::ostream*>(&ours), static_cast<std::ostream*>(&theirs), &standard}) {
       out->setf(format.flags, format.mask);
       out->precision(format.precision);
       out->fill(format.fill);
@@ -90,7 +101,33 @@ TEST_P(WriteNumber, WritesWhatTheStreamWrites) {
     theirs.width(format.width);
     theirs << value << '|' << 7.25;
     ASSERT_EQ(ours.str(), theirs.str()) << "value " << value;
+    standard.width(format.width);
+    writeNumber(standard, value);
+    standard << '|' << 7.25;
+    expected += theirs.str();
   }
+  standard.flush();
+  EXPECT_EQ(fakeDescriptors().written, expected);
+}
+
+TEST(WriteInteger, WritesPlainDecimalsOnEveryStream) {
+  fakeDescriptors() = FakeDescriptors{};
+  auto buffer = std::make_unique<StandardOutput>();
+  std::ostream standard(buffer.get());
+  std::ostringstream other;
+  std::string expected;
+  for (long value : {0L, 7L, -1L, 30L, 2147483647L, -2147483648L, std::numeric_limits<long>::max(),
+                     std::numeric_limits<long>::min()}) {
+    for (std::ostream* out : {static_cast<std::ostream*>(&other), &standard}) {
+      out->setf(std::ios::fixed | std::ios::showpoint | std::ios::showpos);
+      writeInteger(*out, value);
+      *out << '|';
+    }
+    expected += std::to_string(value) + '|';
+  }
+  standard.flush();
+  EXPECT_EQ(other.str(), expected);
+  EXPECT_EQ(fakeDescriptors().written, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                std::ios::floatfield | std::ios::adjustfield, 1, 12},
         Format{"Scientific", std::ios::scientific, std::ios::floatfield, 3, 0},
         Format{"WideField", std::ios::fixed, std::ios::floatfield, 3, 100},
+        // Padding just within and just past what goes out with the digits.
+        Format{"FixedThreeWide38", std::ios::fixed | std::ios::showpoint,
+               std::ios::floatfield | std::ios::showpoint, 3, 38},
+        Format{"FixedZeroWide33", std::ios::fixed, std::ios::floatfield, 0, 33},
+        Format{"FixedZeroWide34", std::ios::fixed, std::ios::floatfield, 0, 34},
         Format{"StarFill", std::ios::fixed, std::ios::floatfield, 2, 12, '*'}),
     [](const testing::TestParamInfo<Format>& info) { return info.param.name; });
 

@@ -5,11 +5,19 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <istream>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "console/standard_streams.h"
+#include "console/terminal_fake.h"
 
 namespace {
 
@@ -248,3 +256,85 @@ TEST(ExtractNumberLong, HugeExponentSaturates) {
 }
 
 }  // namespace
+
+// Standard input's own buffer is read by a faster path than other streams;
+// both must read every text alike, wherever a read's chunk ends.
+class ExtractNumberFromStandardInput : public testing::TestWithParam<long> {
+ protected:
+  void SetUp() override { fakeDescriptors() = FakeDescriptors{}; }
+
+  // What the reading gives, and what it leaves unread.
+  static std::pair<Extraction, std::string> readThrough(std::istream& in, std::ostream& out) {
+    const Extraction got = extractNumber(in, out);
+    in.clear();
+    return {got, std::string(std::istreambuf_iterator<char>(in), {})};
+  }
+};
+
+TEST_P(ExtractNumberFromStandardInput, ReadsAsAnyOtherStream) {
+  std::vector<std::string> texts = {"45.3\n",
+                                    "-0\n",
+                                    "+7 8\n",
+                                    "007.250x",
+                                    "123456789012345\n",
+                                    "1234567890123456\n",
+                                    "0.000000000000001\n",
+                                    "12345678901234.5\n",
+                                    ".5\n",
+                                    "5.\n",
+                                    ".\n",
+                                    "-\n",
+                                    "+.e1\n",
+                                    "1e5\n",
+                                    "2E-3\n",
+                                    "1e\n",
+                                    "3.5e+x\n",
+                                    "  \n\t 42\n",
+                                    "12abc\n",
+                                    "9.99e307\n",
+                                    "1e400\n",
+                                    ".9999999999999999\n",
+                                    "-.9999999999999999\n",
+                                    "999999999999999.9\n",
+                                    "-1.5",
+                                    "99",
+                                    "0x1A\n",
+                                    "1..2\n",
+                                    "--1\n",
+                                    "1.2.3\n",
+                                    "\n\n\n"};
+  std::mt19937 random(11);
+  const std::string alphabet = "0123456789.+-eE \nx";
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 24);
+    for (int j = 0; j < length; ++j) {
+      text += alphabet[random() % alphabet.size()];
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    fakeDescriptors() = FakeDescriptors{};
+    fakeDescriptors().input = text;
+    fakeDescriptors().readChunk = GetParam();
+    auto inputBuffer = std::make_unique<StandardInput>();
+    auto outputBuffer = std::make_unique<StandardOutput>();
+    std::istream in(inputBuffer.get());
+    std::ostream out(outputBuffer.get());
+    const auto [fast, fastRest] = readThrough(in, out);
+
+    std::istringstream other(text);
+    std::ostringstream otherOut;
+    const auto [general, generalRest] = readThrough(other, otherOut);
+
+    ASSERT_EQ(fast.ok, general.ok) << text;
+    if (general.ok) {
+      ASSERT_EQ(fast.value, general.value) << text;
+      ASSERT_EQ(std::signbit(fast.value), std::signbit(general.value)) << text;
+    }
+    ASSERT_EQ(fastRest, generalRest) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadChunks, ExtractNumberFromStandardInput,
+                         testing::Values(1, 2, 3, 5, 1 << 20));
