@@ -212,12 +212,18 @@ TEST_P(WriteNumberPrecisions, EveryPrecisionWritesWhatTheStreamWrites) {
   for (int p = 55; p <= 65; ++p) {
     precisions.push_back(p);
   }
+  // On any stream, and on standard output's own buffer.
+  fakeDescriptors() = FakeDescriptors{};
+  auto buffer = std::make_unique<StandardOutput>();
+  std::ostream standard(buffer.get());
+  std::string expected;
   for (int precision : precisions) {
     for (int width : {0, 11}) {
       for (double value : values) {
         std::ostringstream ours;
         std::ostringstream theirs;
-        for (std::ostringstream* out : {&ours, &theirs}) {
+        for (std::ostream* out :
+             {static_cast<std::ostream*>(&ours), static_cast<std::ostream*>(&theirs), &standard}) {
           out->setf(GetParam().flags, std::ios::floatfield | std::ios::showpoint);
           out->precision(precision);
           out->width(width);
@@ -226,9 +232,14 @@ TEST_P(WriteNumberPrecisions, EveryPrecisionWritesWhatTheStreamWrites) {
         theirs << value;
         ASSERT_EQ(ours.str(), theirs.str())
             << "precision " << precision << ", value " << std::setprecision(17) << value;
+        writeNumber(standard, value);
+        writeText(standard, "|");
+        expected += theirs.str() + "|";
       }
     }
   }
+  standard.flush();
+  EXPECT_TRUE(fakeDescriptors().written == expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

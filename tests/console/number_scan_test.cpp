@@ -48,6 +48,26 @@ TEST_P(ExtractNumber, ReadsLikeFormattedInput) {
   }
   EXPECT_EQ(rest(in), c.leftUnread);
   EXPECT_EQ(out.str(), "");
+
+  // The same from standard input's own buffer, whole or a byte a read.
+  for (long chunk : {1L, 1L << 20}) {
+    fakeDescriptors() = FakeDescriptors{};
+    fakeDescriptors().input = c.typed;
+    fakeDescriptors().readChunk = chunk;
+    auto inputBuffer = std::make_unique<StandardInput>();
+    auto outputBuffer = std::make_unique<StandardOutput>();
+    std::istream standardIn(inputBuffer.get());
+    std::ostream standardOut(outputBuffer.get());
+    const Extraction fromStandard = extractNumber(standardIn, standardOut);
+    EXPECT_EQ(fromStandard.ok, c.ok) << "chunk " << chunk;
+    if (c.ok) {
+      EXPECT_EQ(fromStandard.value, c.value) << "chunk " << chunk;
+      EXPECT_EQ(std::signbit(fromStandard.value), std::signbit(c.value)) << "chunk " << chunk;
+    }
+    standardIn.clear();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(standardIn), {}), c.leftUnread)
+        << "chunk " << chunk;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
