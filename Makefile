@@ -14,7 +14,10 @@ PREFIX ?= /usr/local
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test install test-windows test-libcxx test-sanitize fuzz bench bench-libcxx package lint-package format-check man-check clean
+# Tests run in parallel, one per processor.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps build run test install uninstall test-windows test-libcxx test-sanitize fuzz bench bench-libcxx bench-windows package lint-package format-check man-check clean
 
 all: build
 
@@ -29,11 +32,17 @@ run: build
 	./build/$(PRESET)/velmora
 
 test: build
-	ctest --preset $(PRESET)
+	ctest --preset $(PRESET) --parallel $(JOBS)
 
 # Folders are made with the usual permissions, whatever the umask.
 install: build
 	umask 022 && DESTDIR="$(DESTDIR)" cmake --install build/$(PRESET) --prefix "$(PREFIX)"
+
+# Removes every file that the last make install installed, as listed in
+# build/release/install_manifest.txt, and the program's own empty folder;
+# DESTDIR as for that install.
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -P cmake/uninstall.cmake build/release/install_manifest.txt
 
 # Every test again in another build, each with the packages it needs:
 #   test-windows   the 32-bit Windows program, its transcripts under Wine
@@ -46,7 +55,7 @@ test-windows test-libcxx test-sanitize: test-%:
 	@tools/install-deps $(PACKAGES)
 	cmake --preset $* $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset $*
-	ctest --preset $*
+	ctest --preset $* --parallel $(JOBS)
 
 # The whole program under libFuzzer for FUZZ_SECONDS.
 fuzz:
@@ -69,12 +78,22 @@ bench-libcxx:
 	cmake --build --preset bench-libcxx
 	bench/run build/bench-libcxx build/bench
 
-# The Debian package, and the Windows zip when the Windows build is there.
-# Both are reproducible: their files carry the time of the changelog's last
-# entry, unless SOURCE_DATE_EPOCH says otherwise, and the permissions that
-# umask 022 gives, as dpkg-buildpackage sets it.
+# The Windows programs under Wine, net of Wine's start-up.
+bench-windows:
+	@tools/install-deps --build-only g++-mingw-w64-i686 wine wine32
+	cmake --preset bench-windows $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset bench-windows
+	bench/wine build/bench-windows
+
+# The Debian package, and the Windows zip when the Windows build is there,
+# each named with the project's version (a package of an earlier version is
+# removed first). Both are reproducible: their files carry the time of the
+# changelog's last entry, unless SOURCE_DATE_EPOCH says otherwise, and the
+# permissions that umask 022 gives, as dpkg-buildpackage sets it; the zip's
+# times are in UTC. tools/check-zip checks the zip.
 package: PACKAGES := dpkg-dev
 package: build
+	rm -f build/release/package/velmora_*.deb build/windows/package/velmora-*.zip
 	umask 022; export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)}; \
 	(cd build/release && cpack) && \
 	if [ -f build/windows/CPackConfig.cmake ]; then \
@@ -88,13 +107,15 @@ lint-package: package
 # The sources follow .clang-format.
 format-check:
 	@tools/install-deps clang-format
-	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+	clang-format --dry-run -Werror $$(git ls-files '*.c' '*.cpp' '*.h')
 
-# The manual page: neither mandoc nor groff has anything to warn of.
+# The manual page, as configured with the release's version and date:
+# neither mandoc nor groff has anything to warn of.
 man-check:
 	@tools/install-deps mandoc groff-base
-	mandoc -Tlint -W style doc/velmora.1
-	@warnings=$$(groff -man -ww -z doc/velmora.1 2>&1); \
+	cmake --preset $(PRESET) >/dev/null
+	mandoc -Tlint -W style build/$(PRESET)/velmora.1
+	@warnings=$$(groff -man -ww -z build/$(PRESET)/velmora.1 2>&1); \
 	  if [ -n "$$warnings" ]; then echo "$$warnings" >&2; exit 1; fi
 
 clean:

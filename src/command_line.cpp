@@ -5,9 +5,13 @@
 #include <cstring>
 #include <ostream>
 
+#include "console/terminal.h"
+
 namespace {
 
-constexpr char kUsage[] =
+// The usage text, around the platform's lines on ending the input and on the
+// manual.
+constexpr char kUsageStart[] =
     "Usage: velmora\n"
     "       velmora --help | --version\n"
     "\n"
@@ -15,17 +19,16 @@ constexpr char kUsage[] =
     "the number of columns of the screen, then, over and over, for a maximum\n"
     "score and the students' scores up to a negative value; it shows them as a\n"
     "table with the highest, the lowest and the average score.\n"
-    "\n"
-    "A run ends at the end of standard input: Ctrl+D at a terminal, or the end\n"
-    "of a piped file. Ctrl+C ends it too.\n"
+    "\n";
+
+constexpr char kUsageOptions[] =
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and licence and exit\n"
     "\n"
     "Exit status: 0 at the end of input; 1 when standard input cannot be read or\n"
     "standard output cannot be written; 2 for a bad argument.\n"
-    "\n"
-    "Full manual: man velmora\n";
+    "\n";
 
 constexpr char kVersion[] =
     "velmora " VELMORA_VERSION
@@ -50,9 +53,11 @@ void writeQuoted(std::ostream& err, const std::string& argument) {
   err << '\'';
 }
 
-int writeText(const char* text, std::ostream& out, std::ostream& err) {
+int writeText(const char* const* texts, std::ostream& out, std::ostream& err) {
   errno = 0;
-  out << text;
+  for (; *texts != nullptr; ++texts) {
+    out << *texts;
+  }
   out.flush();
   if (out) {
     return 0;
@@ -76,10 +81,20 @@ std::optional<int> readCommandLine(const std::vector<std::string>& arguments, st
   const std::string& first = arguments[0];
   const bool known = first == "--help" || first == "--version";
   if (known && arguments.size() == 1) {
-    return writeText(first == "--help" ? kUsage : kVersion, out, err);
+    if (first == "--help") {
+      const char* const usage[] = {kUsageStart, terminalHelpEndOfInput(), kUsageOptions,
+                                   terminalHelpManual(), nullptr};
+      return writeText(usage, out, err);
+    }
+    const char* const version[] = {kVersion, nullptr};
+    return writeText(version, out, err);
   }
-  err << "velmora: unrecognised argument ";
-  writeQuoted(err, known ? arguments[1] : first);
+  if (known) {
+    err << "velmora: '" << first << "' must be the only argument";
+  } else {
+    err << "velmora: unrecognised argument ";
+    writeQuoted(err, first);
+  }
   err << "\nTry 'velmora --help'.\n";
   return 2;
 }

@@ -11,6 +11,6 @@
 // Reads the arguments after the program's name. Returns nothing when the
 // dialogue is to run, or the status to exit with at once: 0 after the usage
 // text or the version, 1 when that text could not be written, 2 for any
-// other argument, named on `err`.
+// other argument, or an option with others, named on `err`.
 std::optional<int> readCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                                    std::ostream& err);

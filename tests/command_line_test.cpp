@@ -23,6 +23,10 @@ std::string rejected(const std::string& quoted) {
   return "velmora: unrecognised argument " + quoted + "\nTry 'velmora --help'.\n";
 }
 
+std::string notAlone(const std::string& option) {
+  return "velmora: '" + option + "' must be the only argument\nTry 'velmora --help'.\n";
+}
+
 class ReadCommandLine : public testing::TestWithParam<Case> {};
 
 TEST_P(ReadCommandLine, RunsOrAnswers) {
@@ -50,8 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OptionWithAValue", {"--help=yes"}, 2, "", rejected("'--help=yes'")},
         Case{"OptionInCapitals", {"--HELP"}, 2, "", rejected("'--HELP'")},
         Case{"OperandsNameTheFirst", {"extra", "args"}, 2, "", rejected("'extra'")},
-        Case{"SecondArgumentAfterHelp", {"--help", "x"}, 2, "", rejected("'x'")},
-        Case{"HelpAfterVersion", {"--version", "--help"}, 2, "", rejected("'--help'")},
+        Case{"SecondArgumentAfterHelp", {"--help", "x"}, 2, "", notAlone("--help")},
+        Case{"HelpAfterVersion", {"--version", "--help"}, 2, "", notAlone("--version")},
+        Case{"VersionAfterHelp", {"--help", "--version"}, 2, "", notAlone("--help")},
         Case{"HelpAfterAnUnknown", {"-x", "--help"}, 2, "", rejected("'-x'")},
         Case{"SingleDash", {"-"}, 2, "", rejected("'-'")},
         Case{"DoubleDash", {"--"}, 2, "", rejected("'--'")},
@@ -100,16 +105,20 @@ std::string answer(const std::string& option) {
   return out.str();
 }
 
-TEST(ReadCommandLineTexts, HelpFitsAStandardTerminalAndPointsToTheManual) {
+// The recording terminal's lines stand for the platform's: how input ends,
+// after the description, and the manual, last.
+TEST(ReadCommandLineTexts, HelpFitsAStandardTerminalWithThePlatformsLines) {
   const std::string help = answer("--help");
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) {
     EXPECT_LE(line.size(), 79u) << line;
   }
-  EXPECT_EQ(help.back(), '\n');
-  for (const char* topic : {"--help", "--version", "Ctrl+D", "Exit status", "man velmora"}) {
-    EXPECT_NE(help.find(topic), std::string::npos) << topic;
-  }
+  const std::size_t end = help.find("average score.\n\n<end of input>\n\n  --help ");
+  EXPECT_NE(end, std::string::npos) << help;
+  EXPECT_NE(help.find("--version", end), std::string::npos);
+  const std::string last = "for a bad argument.\n\n<manual>\n";
+  ASSERT_GE(help.size(), last.size());
+  EXPECT_EQ(help.substr(help.size() - last.size()), last);
 }
 
 TEST(ReadCommandLineTexts, VersionNamesTheReleaseAndTheLicence) {

@@ -28,11 +28,15 @@ def run(arguments, **options):
 
 
 class Answers(unittest.TestCase):
-    def test_help(self):
+    def test_help_in_this_systems_terms(self):
         result = run(["--help"])
         self.assertEqual(result.returncode, 0)
         self.assertTrue(result.stdout.startswith(b"Usage: velmora\n"), result.stdout)
-        self.assertIn(b"man velmora", result.stdout)
+        text = result.stdout.decode()
+        self.assertIn("Ctrl+D at a terminal", text)
+        self.assertTrue(text.endswith("\nFull manual: man velmora\n"), text)
+        for line in text.splitlines():
+            self.assertLessEqual(len(line), 79, line)
         self.assertEqual(result.stderr, b"")
 
     def test_version_is_the_projects(self):
@@ -44,22 +48,27 @@ class Answers(unittest.TestCase):
         self.assertEqual(result.stderr, b"")
 
     def test_manual_names_the_same_version(self):
-        manual = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "doc", "velmora.1")
+        # The build's manual page, configured beside the program.
+        manual = os.path.join(os.path.dirname(PROGRAM), "velmora.1")
         with open(manual) as f:
             title = next(line for line in f if line.startswith(".TH"))
         self.assertRegex(title, r'^\.TH VELMORA 1 \d{4}-\d{2}-\d{2} "velmora %s" '
                          % re.escape(VERSION))
 
     def test_bad_arguments(self):
-        for arguments, named in [(["-x"], "-x"), (["extra", "args"], "extra"),
-                                 (["--help", "x"], "x"), (["-"], "-"), (["--"], "--")]:
+        unrecognised = "velmora: unrecognised argument '%s'\n"
+        alone = "velmora: '%s' must be the only argument\n"
+        for arguments, message in [(["-x"], unrecognised % "-x"),
+                                   (["extra", "args"], unrecognised % "extra"),
+                                   (["-"], unrecognised % "-"), (["--"], unrecognised % "--"),
+                                   (["--help", "x"], alone % "--help"),
+                                   (["--help", "--version"], alone % "--help"),
+                                   (["--version", "--help"], alone % "--version")]:
             with self.subTest(arguments=arguments):
                 result = run(arguments)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
-                self.assertEqual(result.stderr.decode(),
-                                 "velmora: unrecognised argument '%s'\n"
-                                 "Try 'velmora --help'.\n" % named)
+                self.assertEqual(result.stderr.decode(), message + "Try 'velmora --help'.\n")
 
     def test_bad_argument_escapes_control_characters_only(self):
         # Both sides of each edge of the escaped range, and spaces.

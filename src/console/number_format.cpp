@@ -181,9 +181,9 @@ void writeTextThroughStream(std::ostream& out, std::string_view text) {
 void writeInteger(std::ostream& out, long value) {
   // The digits end at `last`, followed by room for the rest of a fixed-size
   // block copy.
-  constexpr std::size_t kBlock = 24;
-  char buffer[2 * kBlock];
-  char* const last = buffer + kBlock;
+  constexpr std::size_t kBlock = 16;
+  char buffer[24 + kBlock];
+  char* const last = buffer + 24;
   // The magnitude as unsigned, so that the lowest value has one too.
   const auto magnitude =
       value < 0 ? 0 - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
@@ -193,7 +193,7 @@ void writeInteger(std::ostream& out, long value) {
   }
   const auto size = static_cast<std::size_t>(last - first);
   StandardOutput* const standard = standardOutputOf(out);
-  if (standard == nullptr || !standard->tryAppendBlock<kBlock>(first, size)) {
+  if (standard == nullptr || size > kBlock || !standard->tryAppendBlock<kBlock>(first, size)) {
     writeTextThroughStream(out, std::string_view(first, size));
   }
 }
@@ -209,25 +209,27 @@ void writeNumber(std::ostream& out, double value) {
   if ((flags & std::ios::floatfield) == std::ios::fixed && (flags & kUnusual) == 0 &&
       precision >= (flags & std::ios::showpoint ? 1 : 0) && precision < kIntegerPrecisions &&
       std::isfinite(value) && out.fill() == ' ') {
-    // The digits end at `last`, with room for the padding before them, and
-    // a block of as many bytes again after, so that they can be copied as
-    // one fixed-size block from wherever they start.
-    constexpr std::size_t kBlock = kPaddingRoom + 32;
-    char buffer[2 * kBlock];
-    char* const last = buffer + kBlock;
+    // The digits (at most 21 characters) end at `last`, after room for a
+    // padding of up to kPadBlock spaces, and before room for the rest of a
+    // fixed-size copy of kCopyBlock bytes from wherever they start: both
+    // copies compile to a few moves.
+    constexpr std::size_t kPadBlock = 16;
+    constexpr std::size_t kCopyBlock = 32;
+    char buffer[kPadBlock + 24 + kCopyBlock];
+    char* const last = buffer + kPadBlock + 24;
     if (char* first = writeFixedBackwards(last, value, static_cast<int>(precision))) {
       const std::streamsize padding = out.width() - (last - first);
       out.width(0);
-      if (padding > 0 && padding <= kPaddingRoom) {
-        // A fixed-size copy, which compiles to a few moves.
-        std::memcpy(first - kPaddingRoom, kSpaces, kPaddingRoom);
+      if (padding > 0 && padding <= static_cast<std::streamsize>(kPadBlock)) {
+        std::memcpy(first - kPadBlock, kSpaces, kPadBlock);
         first -= padding;
       } else if (padding > 0) {
         writeSpaces(out, padding);
       }
       const auto size = static_cast<std::size_t>(last - first);
       StandardOutput* const standard = standardOutputOf(out);
-      if (standard == nullptr || !standard->tryAppendBlock<kBlock>(first, size)) {
+      if (standard == nullptr || size > kCopyBlock ||
+          !standard->tryAppendBlock<kCopyBlock>(first, size)) {
         writeTextThroughStream(out, std::string_view(first, size));
       }
       return;

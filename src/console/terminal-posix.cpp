@@ -2,9 +2,10 @@
 // POSIX terminals: standard input and output as descriptors, and the
 // colours and title by escape sequences. How a mode is shown is chosen once,
 // at start:
-// - whole window: the terminal reported its default colours when asked, so
-//   the mode's colours become the window's default colours (OSC 10/11) and
-//   every cell, old and new, takes them, as the Windows console does;
+// - whole window: the terminal reported its default colours before the
+//   first question, so the mode's colours become the window's default
+//   colours (OSC 10/11) and every cell, old and new, takes them, as the
+//   Windows console does;
 // - cell colours: SGR colours for the text that follows;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
@@ -23,7 +24,6 @@
 
 #include "console/terminal-posix.h"
 #include "console/terminal.h"
-#include "console/terminal_replies.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ std::string_view colourRestore() {
 
 // The window gets back the colours it reported, or its defaults when a
 // reported colour is not there.
-void buildWindowRestore(const TerminalReplies& replies) {
+void buildWindowRestore(const TerminalColours& replies) {
   std::string text;
   text += replies.foreground.empty() ? "\x1b]110\a" : "\x1b]10;" + replies.foreground + "\a";
   text += replies.background.empty() ? "\x1b]111\a" : "\x1b]11;" + replies.background + "\a";
@@ -116,6 +116,7 @@ void handle(int signalNumber, void (*handler)(int)) {
 
 // Everything of ours off the terminal: its mode, colours and title.
 void giveBack() {
+  moveToAnswerEnd();
   restoreTerminalMode();
   if (modeShown != kNoMode) {
     writeAllOut(colourRestore());
@@ -148,6 +149,7 @@ void onStopSignal(int signalNumber) {
   if (titled) {
     writeAllOut(kTitleSequence);
   }
+  noteContinued();
   errno = savedErrno;
 }
 
@@ -171,15 +173,17 @@ void terminalOpen() {
   for (int signalNumber : kStopSignals) {
     handle(signalNumber, onStopSignal);
   }
+  if (inputIsOutputTerminal()) {
+    startEditing();
+  }
   if (noColourWanted()) {
     return;
   }
   presenter = Presenter::cells;
   // GNU screen answers the device attributes itself at once, but passes the
-  // colour questions on to the outer terminal, whose late replies would come
-  // as typed answers: it is not asked.
-  if (!screen && inputIsOutputTerminal()) {
-    const TerminalReplies replies = askTerminal();
+  // colour questions on to the outer terminal: it is not asked.
+  if (!screen && editingAnswers()) {
+    const TerminalColours replies = askTerminal();
     if (!replies.foreground.empty() && !replies.background.empty()) {
       presenter = Presenter::wholeWindow;
       buildWindowRestore(replies);
@@ -217,4 +221,14 @@ void terminalRestore(std::ostream& out) {
   out.flush();
   modeShown = kNoMode;
   titled = 0;
+  finishEditing();
+}
+
+const char* terminalHelpEndOfInput() {
+  return "A run ends at the end of standard input: Ctrl+D at a terminal, or the end\n"
+         "of a piped file. Ctrl+C ends it too.\n";
+}
+
+const char* terminalHelpManual() {
+  return "Full manual: man velmora\n";
 }

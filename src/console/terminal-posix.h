@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Between the POSIX terminal files: asking the terminal for its colours
-// in a mode of its own, and the answers typed meanwhile.
+// Between the POSIX terminal files: the signal-safe writes, the terminal's
+// mode, asking the terminal for its colours, and the answers the program
+// edits itself.
 #pragma once
 
+#include <string>
 #include <string_view>
-
-#include "console/terminal_replies.h"
 
 // Lets a signal through again, so that raising it takes effect at once.
 void unblockSignal(int signalNumber);
@@ -17,16 +17,44 @@ void writeAllOut(std::string_view text);
 // Standard input and standard output are one terminal.
 bool inputIsOutputTerminal();
 
-// Asks the terminal for its default colours and its device attributes, with
-// echo and line editing off, and waits for the device attributes reply at
-// most one second. What the user typed meanwhile is kept for the reader.
-TerminalReplies askTerminal();
+// At a terminal that is standard input and output and that TERM names:
+// from now on keys are read one at a time, with the terminal's echo and
+// line editing off and its signal keys kept, and each answer is edited by
+// the program. False, and nothing changed, when the mode cannot be set.
+bool startEditing();
+bool editingAnswers();
 
-// For the signal handlers: the terminal's own mode back while it is being
-// asked, and the asking mode again when a stopped run continues.
+struct TerminalColours {
+  std::string foreground;  // the reported text colour, empty if none
+  std::string background;  // the reported background colour, empty if none
+};
+
+// Asks the terminal for its default colours and its device attributes,
+// which every VT100-compatible terminal answers, and waits for them only a
+// moment, so that a silent terminal does not hold up the first question.
+// What is typed meanwhile is kept; replies that come later are dropped.
+TerminalColours askTerminal();
+
+// One answer edited at the terminal, with its line feed, or what is left
+// of it: as terminalRead.
+long readEditedLine(char* data, long size);
+
+// What the program writes to standard output: the text after its last line
+// end is the question that the next answer follows.
+void noteOutput(const char* data, long size);
+
+// At the end of the run: replies still to come are waited for a little and
+// dropped, so that they do not reach the shell; then the terminal's own
+// mode comes back.
+void finishEditing();
+
+// For the signal handlers: the terminal's own mode back, and the editing
+// mode again when a stopped run continues, after which the question and
+// the answer are shown again.
 void restoreTerminalMode();
 void resumeTerminalMode();
+void noteContinued();
 
-// The answers typed while the terminal was asked, handed to the first reads.
-bool hasTypedAhead();
-long takeTypedAhead(char* data, long size);
+// For the signal handlers: the cursor to the end of the answer being typed,
+// so that what the shell writes next does not cover it.
+void moveToAnswerEnd();

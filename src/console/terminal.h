@@ -13,10 +13,14 @@ void terminalOpen();
 
 // Reads at most `size` bytes of standard input into `data`: the number read,
 // 0 at end of input, or -1 with errno set. Interrupted reads are retried.
+// At a terminal whose answers the program edits, one answer at a time,
+// with its line feed once Enter is pressed.
 long terminalRead(char* data, long size);
 
 // True when a read of standard input would not wait: bytes are ready, the
-// input has ended or failed, or it is a file.
+// input has ended or failed, or it is a file. False at a terminal whose
+// answers the program edits: each read shows its answer, after the
+// question, which must be written first.
 bool terminalInputReady();
 
 // Writes all `size` bytes to standard output, retrying short and interrupted
@@ -37,3 +41,8 @@ void terminalShowTitle(std::ostream& out);
 
 // Gives the console back as it was before terminalOpen.
 void terminalRestore(std::ostream& out);
+
+// The usage text's lines that differ between platforms, in the platform's
+// terms: how typed input ends, and where the manual is. Each is whole lines.
+const char* terminalHelpEndOfInput();
+const char* terminalHelpManual();

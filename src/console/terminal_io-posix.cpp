@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // POSIX standard input and output as descriptors: reads and writes retried
-// when a signal interrupts them or a non-blocking descriptor is not ready,
-// and the answers typed while the terminal was asked handed out first.
+// when a signal interrupts them or a non-blocking descriptor is not ready;
+// at a terminal whose answers the program edits, the edited answers.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,8 +74,8 @@ void writeAllOut(std::string_view text) {
 }
 
 long terminalRead(char* data, long size) {
-  if (const long count = takeTypedAhead(data, size)) {
-    return count;
+  if (editingAnswers()) {
+    return readEditedLine(data, size);
   }
   for (;;) {
     const ssize_t count = read(STDIN_FILENO, data, static_cast<size_t>(size));
@@ -92,8 +92,9 @@ long terminalRead(char* data, long size) {
 }
 
 bool terminalInputReady() {
-  if (hasTypedAhead()) {
-    return true;
+  // Each edited answer is echoed as it is read: the question first.
+  if (editingAnswers()) {
+    return false;
   }
   pollfd input = {STDIN_FILENO, POLLIN, 0};
   int ready;
@@ -107,6 +108,7 @@ bool terminalInputReady() {
 // Out of line, so that the buffer's copy, which calls it only when full or
 // flushed, stays cheap; a system call costs far more anyway.
 [[gnu::noinline]] bool terminalWrite(const char* data, long size) {
+  noteOutput(data, size);
   if (writeFully(data, static_cast<std::size_t>(size))) {
     return true;
   }

@@ -76,3 +76,11 @@ void terminalShowTitle(std::ostream& out) {
 void terminalRestore(std::ostream& out) {
   out << "<restore>";
 }
+
+const char* terminalHelpEndOfInput() {
+  return "<end of input>\n";
+}
+
+const char* terminalHelpManual() {
+  return "<manual>\n";
+}

@@ -211,26 +211,36 @@ class Presenters(unittest.TestCase):
         self.assertNotIn(b"\x1b[0;", text)
 
     def test_answers_typed_before_the_replies_are_kept(self):
+        # Each is shown after its own question.
         t = self.start("colours", typed_first=b"8\n100\n")
         text = t.read_until(LOADING)
-        self.assertIn(COLUMNS + b"\r\n\r\n" + MAXIMUM, text.replace(WINDOW_NORMAL, b""))
+        self.assertIn(COLUMNS + b"8\r\n\r\n\r\n" + MAXIMUM + b"100\r\n",
+                      text.replace(WINDOW_NORMAL, b""))
         self.assertNotIn(TRY_AGAIN, text)
 
-    def test_a_slow_terminal_is_waited_for(self):
-        # Replies well within the second the program waits for them.
+    def test_a_slow_terminal_is_not_waited_for(self):
+        # The first question comes in cell colours; the late replies are
+        # dropped, neither shown nor typed.
         t = self.start(None)
+        text = t.read_until(COLUMNS)
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:120])
         time.sleep(0.4)
-        t.type(ANSWERS["colours"])
-        text = t.read_until(COLUMNS + WINDOW_NORMAL)
-        self.assertTrue(text.startswith(TITLE + BANNER_START), text[:120])
+        t.type(ANSWERS["colours"] + b"8\n")
+        self.assertEqual(t.read_until(MAXIMUM), b"8\r\n\r\n\r\n" + MAXIMUM)
 
-    def test_the_terminal_gets_its_own_mode_back_after_the_questions(self):
+    def test_the_terminal_edits_nothing_while_the_questions_are_asked(self):
+        # The program echoes and edits the answers; the signal keys stay the
+        # terminal's. At the end the terminal has its own mode again.
         for answers in ("colours", "nothing"):
             with self.subTest(answers=answers):
                 t = self.start(answers)
                 t.read_until(COLUMNS)
                 modes = t.local_modes()
-                self.assertEqual(modes & (termios.ECHO | termios.ICANON),
+                self.assertEqual(modes & (termios.ECHO | termios.ICANON | termios.ISIG),
+                                 termios.ISIG)
+                t.type(b"\x04")
+                t.read_rest()
+                self.assertEqual(t.local_modes() & (termios.ECHO | termios.ICANON),
                                  termios.ECHO | termios.ICANON)
 
     def test_a_signal_while_asking_gives_the_terminal_its_mode_back(self):
@@ -524,7 +534,8 @@ class JobControl(unittest.TestCase):
             t.type(ANSWERS["colours"])
             text = t.read_until(COLUMNS + WINDOW_NORMAL)
             self.assertNotIn(CELL_NORMAL, text)
-            self.assertEqual(t.local_modes() & echo_and_lines, echo_and_lines)
+            # The answers are the program's to echo and edit.
+            self.assertEqual(t.local_modes() & echo_and_lines, 0)
         finally:
             t.kill()
 

@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: MIT
+# Removes the files an install put in place, as listed in its manifest, and
+# then the program's own folders (such as share/doc/velmora) once empty. The
+# manifest names the files without DESTDIR: a staged install is removed with
+# the same DESTDIR.
+# usage: [DESTDIR=FOLDER] cmake -P cmake/uninstall.cmake build/release/install_manifest.txt
+set(manifest ${CMAKE_ARGV3})
+if(NOT manifest)
+  message(FATAL_ERROR "usage: cmake -P cmake/uninstall.cmake INSTALL_MANIFEST")
+endif()
+if(NOT EXISTS ${manifest})
+  message(FATAL_ERROR "${manifest}: not there; nothing was installed from this tree")
+endif()
+file(STRINGS ${manifest} files)
+set(folders)
+foreach(file IN LISTS files)
+  set(file "$ENV{DESTDIR}${file}")
+  if(EXISTS ${file} OR IS_SYMLINK ${file})
+    message(STATUS "Removing: ${file}")
+    file(REMOVE ${file})
+  endif()
+  get_filename_component(folder ${file} DIRECTORY)
+  get_filename_component(name ${folder} NAME)
+  if(name STREQUAL "velmora")
+    list(APPEND folders ${folder})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  file(GLOB left ${folder}/*)
+  if(IS_DIRECTORY ${folder} AND NOT left)
+    message(STATUS "Removing: ${folder}")
+    file(REMOVE_RECURSE ${folder})
+  endif()
+endforeach()

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// How an answer being edited looks at a terminal: its characters, the
+// columns each takes, where they fall on the rows of a window of a given
+// width after the question, and the bytes that bring the screen from what
+// it shows to what it should show.
+//
+// A character is one UTF-8 character with the zero-width ones after it, or
+// one byte that is none; it moves and erases as one. Double-width
+// characters take two columns, control characters show as ^X, tabs as
+// spaces up to the next tab stop, and bytes that are no character as '?'.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where the character after `at` starts, and where the one before it does.
+std::size_t nextCharacter(std::string_view text, std::size_t at);
+std::size_t previousCharacter(std::string_view text, std::size_t at);
+
+// The columns a code point takes at a terminal: 0, 1 or 2.
+int codePointWidth(char32_t c);
+
+// A place on the screen, in rows from the question's first row. A column
+// equal to the width is the end of a full row: the terminal writes the next
+// character at the start of the row below.
+struct ScreenPlace {
+  int row = 0;
+  int column = 0;
+};
+
+// One character of the answer as drawn.
+struct DrawnCharacter {
+  std::size_t begin = 0;  // its bytes in the answer
+  std::size_t end = 0;
+  ScreenPlace place;     // its first column
+  bool wrapped = false;  // a double-width character moved to the next row
+  std::string shown;     // the bytes written for it
+};
+
+// What the screen shows of the question and the answer, as far as the
+// program has drawn it.
+struct LineView {
+  int width = 80;
+  std::string question;     // what was written since the last line end
+  ScreenPlace answerStart;  // just after the question
+  std::vector<DrawnCharacter> drawn;
+  ScreenPlace drawnEnd;  // just after the last character drawn
+  ScreenPlace cursor;    // where the terminal's cursor is
+};
+
+// A view of `question` just written, with no answer drawn yet: the cursor
+// is at its end.
+LineView viewAfterQuestion(std::string_view question, int width);
+
+// The bytes that show `answer`, with the cursor before its byte `cursor`,
+// where `view` shows what it holds; `view` then holds the new state.
+std::string drawAnswer(LineView& view, std::string_view answer, std::size_t cursor);
+
+// Moves the cursor to the end of the answer drawn, on its last row: a line
+// feed written next starts the row below it.
+std::string moveToEnd(LineView& view);
+
+// How many rows up the question's first row is after the window was made
+// `width` wide. Some terminals keep the rows as they were, others wrap the
+// line anew: the cursor's column, as the terminal reports it
+// (`reportedColumn`, from 0), tells which; unknown (-1) or the same column
+// either way, the fewer rows of the two, so that nothing above the question
+// is ever drawn over.
+int rowsUpAfterResize(const LineView& view, int width, int reportedColumn);
+
+// Draws the question and the answer again from the start of the row the
+// cursor is on, after `rowsUp` rows up, with the window `width` wide: after
+// the terminal showed something else, or after a resize.
+std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view answer,
+                      std::size_t cursor);

@@ -1,0 +1,506 @@
+// SPDX-License-Identifier: MIT
+#include "console/terminal_input.h"
+
+namespace {
+
+constexpr unsigned char kEscape = 0x1b;
+constexpr unsigned char kBell = 0x07;
+constexpr unsigned char kCancel = 0x18;
+constexpr unsigned char kSubstitute = 0x1a;
+constexpr unsigned char kCsi8 = 0x9b;
+constexpr unsigned char kSs3 = 0x8f;
+constexpr unsigned char kSt8 = 0x9c;
+constexpr std::size_t kLongestColour = 64;
+// Longer sequences are still read to their end, but not kept.
+constexpr std::size_t kLongestKept = 128;
+
+using State = InputDecoder::State;
+
+void emit(std::vector<InputEvent>& events, InputKind kind) {
+  InputEvent event;
+  event.kind = kind;
+  events.push_back(std::move(event));
+}
+
+void emitText(std::vector<InputEvent>& events, std::string text) {
+  InputEvent event;
+  event.text = std::move(text);
+  events.push_back(std::move(event));
+}
+
+void begin(InputDecoder& decoder, State state) {
+  decoder.state = state;
+  decoder.sequence.clear();
+  decoder.length = 0;
+  decoder.character.clear();
+  decoder.needed = 0;
+}
+
+void keep(InputDecoder& decoder, unsigned char c) {
+  if (decoder.sequence.size() < kLongestKept) {
+    decoder.sequence += static_cast<char>(c);
+  }
+  ++decoder.length;
+}
+
+void beginString(InputDecoder& decoder, bool osc) {
+  begin(decoder, State::string);
+  decoder.osc = osc;
+}
+
+// The continuation bytes a UTF-8 lead byte announces, 0 for a byte that
+// leads nothing.
+std::size_t continuationsAfter(unsigned char c) {
+  if (c >= 0xc2 && c <= 0xdf) {
+    return 1;
+  }
+  if (c >= 0xe0 && c <= 0xef) {
+    return 2;
+  }
+  if (c >= 0xf0 && c <= 0xf4) {
+    return 3;
+  }
+  return 0;
+}
+
+// Whether `c` may continue the character begun in `character`: the second
+// byte's range depends on the lead, so that overlong forms, surrogates and
+// code points past U+10FFFF are no characters.
+bool continues(const std::string& character, unsigned char c) {
+  if (c < 0x80 || c > 0xbf) {
+    return false;
+  }
+  if (character.size() != 1) {
+    return true;
+  }
+  switch (static_cast<unsigned char>(character[0])) {
+    case 0xe0:
+      return c >= 0xa0;
+    case 0xed:
+      return c <= 0x9f;
+    case 0xf0:
+      return c >= 0x90;
+    case 0xf4:
+      return c <= 0x8f;
+    default:
+      return true;
+  }
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The numeric parameters of a CSI sequence; false when they are not plain
+// numbers separated by ';' (a private marker, sub-parameters,
+// intermediates).
+bool numericParameters(const std::string& parameters, int (&values)[2], int& count) {
+  count = 0;
+  values[0] = values[1] = 0;
+  int value = 0;
+  bool any = false;
+  for (char c : parameters) {
+    if (isDigit(c)) {
+      value = value * 10 + (c - '0');
+      if (value > 9999) {
+        return false;
+      }
+      any = true;
+    } else if (c == ';') {
+      if (count < 2) {
+        values[count] = value;
+      }
+      ++count;
+      value = 0;
+      any = false;
+    } else {
+      return false;
+    }
+  }
+  if (any || count > 0) {
+    if (count < 2) {
+      values[count] = value;
+    }
+    ++count;
+  }
+  return count <= 2;
+}
+
+// A modifier parameter (xterm's 1 + Shift 1, Alt 2, Ctrl 4) with Ctrl or
+// Alt in it.
+bool moveByWord(int count, const int (&values)[2]) {
+  return count == 2 && ((values[1] - 1) & 6) != 0;
+}
+
+void decodeCsi(const std::string& sequence, unsigned char final, std::vector<InputEvent>& events) {
+  if (!sequence.empty() && sequence[0] >= '<' && sequence[0] <= '?') {
+    // A private marker: a reply, never a key.
+    if (sequence[0] == '?' && final == 'c') {
+      emit(events, InputKind::deviceAttributes);
+    }
+    return;
+  }
+  int values[2];
+  int count = 0;
+  if (!numericParameters(sequence, values, count)) {
+    return;
+  }
+  // Keys without a number, or with 1 and a modifier.
+  const bool plain = count == 0 || (values[0] <= 1 && (count == 1 || values[1] >= 1));
+  switch (final) {
+    case 'A':
+    case 'B':
+      if (plain) {
+        emit(events, final == 'A' ? InputKind::up : InputKind::down);
+      }
+      return;
+    case 'C':
+    case 'D':
+      if (plain) {
+        const bool word = moveByWord(count, values);
+        emit(events, final == 'C' ? (word ? InputKind::wordRight : InputKind::right)
+                                  : (word ? InputKind::wordLeft : InputKind::left));
+      }
+      return;
+    case 'H':
+    case 'F':
+      if (plain) {
+        emit(events, final == 'H' ? InputKind::home : InputKind::end);
+      }
+      return;
+    case 'R':
+      // The cursor's place, when asked; Ctrl+F3 has the same form.
+      if (count == 2) {
+        InputEvent event;
+        event.kind = InputKind::cursorReport;
+        event.which = values[0];
+        event.column = values[1];
+        events.push_back(std::move(event));
+      }
+      return;
+    case '~':
+      if (count == 0) {
+        return;
+      }
+      switch (values[0]) {
+        case 1:
+        case 7:
+          emit(events, InputKind::home);
+          return;
+        case 4:
+        case 8:
+          emit(events, InputKind::end);
+          return;
+        case 2:
+          emit(events, InputKind::insert);
+          return;
+        case 3:
+          emit(events, InputKind::deleteKey);
+          return;
+        default:
+          return;
+      }
+    default:
+      return;
+  }
+}
+
+void decodeSs3(unsigned char c, std::vector<InputEvent>& events) {
+  switch (c) {
+    case 'A':
+      emit(events, InputKind::up);
+      return;
+    case 'B':
+      emit(events, InputKind::down);
+      return;
+    case 'C':
+      emit(events, InputKind::right);
+      return;
+    case 'D':
+      emit(events, InputKind::left);
+      return;
+    case 'H':
+      emit(events, InputKind::home);
+      return;
+    case 'F':
+      emit(events, InputKind::end);
+      return;
+    case 'c':
+      emit(events, InputKind::wordRight);
+      return;
+    case 'd':
+      emit(events, InputKind::wordLeft);
+      return;
+    case 'M':
+      emit(events, InputKind::enter);
+      return;
+    default:
+      return;
+  }
+}
+
+// A string ended by its terminator: an OSC 10 or 11 colour is reported.
+void endString(InputDecoder& decoder, std::vector<InputEvent>& events) {
+  const std::string& content = decoder.sequence;
+  if (decoder.osc && decoder.length == content.size() && content.size() > 3 && content[0] == '1' &&
+      (content[1] == '0' || content[1] == '1') && content[2] == ';') {
+    const std::string value = content.substr(3);
+    if (isColourValue(value)) {
+      InputEvent event;
+      event.kind = InputKind::colourReport;
+      event.which = content[1] == '0' ? 10 : 11;
+      event.text = value;
+      events.push_back(std::move(event));
+    }
+  }
+  begin(decoder, State::ground);
+}
+
+// A byte that starts a sequence of its own, by its 7-bit or 8-bit form;
+// false for any other.
+bool startsSequence(InputDecoder& decoder, unsigned char c, bool eightBit) {
+  switch (eightBit ? c : c + 0x40) {
+    case kCsi8:
+      begin(decoder, State::csi);
+      return true;
+    case kSs3:
+      begin(decoder, State::ss3);
+      return true;
+    case 0x9d:
+      beginString(decoder, true);
+      return true;
+    case 0x90:
+    case 0x98:
+    case 0x9e:
+    case 0x9f:
+      beginString(decoder, false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events);
+
+// A UTF-8 character cut short: its bytes so far are text of their own,
+// each one.
+void dropCharacter(InputDecoder& decoder, std::vector<InputEvent>& events) {
+  for (char byte : decoder.character) {
+    emitText(events, std::string(1, byte));
+  }
+  decoder.character.clear();
+  decoder.needed = 0;
+}
+
+void decodeString(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
+  if (decoder.needed > 0) {
+    if (continues(decoder.character, c)) {
+      decoder.character += static_cast<char>(c);
+      keep(decoder, c);
+      if (--decoder.needed == 0) {
+        decoder.character.clear();
+      }
+      return;
+    }
+    decoder.character.clear();
+    decoder.needed = 0;
+  }
+  if (c == kEscape) {
+    decoder.state = State::stringEscape;
+    return;
+  }
+  if (c == kSt8 || (c == kBell && decoder.osc)) {
+    endString(decoder, events);
+    return;
+  }
+  if (c == kCancel || c == kSubstitute) {
+    begin(decoder, State::ground);
+    return;
+  }
+  // No reply holds a line end, and no C1 control but ST belongs in a
+  // string: the string was cut off, and the byte is decoded anew.
+  if (c == '\r' || c == '\n' || (c >= 0x80 && c <= 0x9f) || decoder.length >= kLongestString) {
+    begin(decoder, State::ground);
+    decodeGround(decoder, c, events);
+    return;
+  }
+  if (const std::size_t count = continuationsAfter(c)) {
+    decoder.character.assign(1, static_cast<char>(c));
+    decoder.needed = count;
+  }
+  keep(decoder, c);
+}
+
+void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
+  if (decoder.needed > 0) {
+    if (continues(decoder.character, c)) {
+      decoder.character += static_cast<char>(c);
+      if (--decoder.needed == 0) {
+        emitText(events, std::move(decoder.character));
+        decoder.character.clear();
+      }
+      return;
+    }
+    dropCharacter(decoder, events);
+  }
+  if (decoder.literalNext) {
+    decoder.literalNext = false;
+    if (c < 0x80) {
+      emitText(events, std::string(1, static_cast<char>(c)));
+      return;
+    }
+  }
+  if (c < 0x80) {
+    const EditingChars& chars = decoder.chars;
+    if (c != 0) {
+      if (c == chars.erase) {
+        emit(events, InputKind::backspace);
+        return;
+      }
+      if (c == chars.kill) {
+        emit(events, InputKind::killLine);
+        return;
+      }
+      if (c == chars.wordErase) {
+        emit(events, InputKind::eraseWord);
+        return;
+      }
+      if (c == chars.endOfFile) {
+        emit(events, InputKind::endOfFile);
+        return;
+      }
+      if (c == chars.literalNext) {
+        decoder.literalNext = true;
+        return;
+      }
+    }
+    switch (c) {
+      case 0x7f:
+      case 0x08:
+        emit(events, InputKind::backspace);
+        return;
+      case '\r':
+      case '\n':
+        emit(events, InputKind::enter);
+        return;
+      case kEscape:
+        begin(decoder, State::escape);
+        return;
+      default:
+        emitText(events, std::string(1, static_cast<char>(c)));
+        return;
+    }
+  }
+  if (const std::size_t count = continuationsAfter(c)) {
+    decoder.character.assign(1, static_cast<char>(c));
+    decoder.needed = count;
+    return;
+  }
+  if (c <= 0x9f) {
+    // A C1 control: a sequence's start, or nothing typed.
+    startsSequence(decoder, c, true);
+    return;
+  }
+  // A byte that is no part of a UTF-8 character.
+  emitText(events, std::string(1, static_cast<char>(c)));
+}
+
+void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
+  switch (decoder.state) {
+    case State::ground:
+      decodeGround(decoder, c, events);
+      return;
+    case State::escape:
+      if (c == kEscape) {
+        emit(events, InputKind::escape);
+        return;
+      }
+      if (c == '\\' || c == kCancel || c == kSubstitute) {
+        // A terminator alone, or an aborted sequence.
+        begin(decoder, State::ground);
+        return;
+      }
+      if (c >= 0x40 && c <= 0x5f && startsSequence(decoder, c, false)) {
+        return;
+      }
+      // Esc, then a key of its own (Alt+key).
+      emit(events, InputKind::escape);
+      begin(decoder, State::ground);
+      decodeGround(decoder, c, events);
+      return;
+    case State::csi:
+      if (c >= 0x20 && c <= 0x3f) {
+        keep(decoder, c);
+        return;
+      }
+      if (c >= 0x40 && c <= 0x7e) {
+        if (decoder.length == decoder.sequence.size()) {
+          decodeCsi(decoder.sequence, c, events);
+        }
+        begin(decoder, State::ground);
+        return;
+      }
+      // Outside the grammar: the sequence is dropped, the byte decoded anew.
+      begin(decoder, State::ground);
+      if (c != kCancel && c != kSubstitute) {
+        decodeGround(decoder, c, events);
+      }
+      return;
+    case State::ss3:
+      if (c >= 0x20 && c <= 0x7e) {
+        decodeSs3(c, events);
+        begin(decoder, State::ground);
+        return;
+      }
+      begin(decoder, State::ground);
+      if (c != kCancel && c != kSubstitute) {
+        decodeGround(decoder, c, events);
+      }
+      return;
+    case State::string:
+      decodeString(decoder, c, events);
+      return;
+    case State::stringEscape:
+      if (c == '\\') {
+        endString(decoder, events);
+        return;
+      }
+      // ESC starts a new sequence: the string was cut off.
+      begin(decoder, State::escape);
+      decodeByte(decoder, c, events);
+      return;
+  }
+}
+
+}  // namespace
+
+void decodeInput(InputDecoder& decoder, std::string_view bytes, std::vector<InputEvent>& events) {
+  for (char byte : bytes) {
+    decodeByte(decoder, static_cast<unsigned char>(byte), events);
+  }
+}
+
+bool awaitsEscapeEnd(const InputDecoder& decoder) {
+  return decoder.state == State::escape;
+}
+
+void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events) {
+  if (decoder.state == State::escape) {
+    emit(events, InputKind::escape);
+    begin(decoder, State::ground);
+  }
+}
+
+bool isColourValue(std::string_view value) {
+  if (value.empty() || value.size() > kLongestColour) {
+    return false;
+  }
+  for (char c : value) {
+    const bool colourChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) ||
+                            c == ':' || c == '/' || c == '#' || c == '.' || c == ',';
+    if (!colourChar) {
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// What a terminal sends on standard input, decoded as it arrives: the keys
+// of the line editor, the text typed, and the terminal's replies, which are
+// recognised wherever they come, whole or split over reads, and never taken
+// for typed text.
+//
+// Escape sequences follow ECMA-48: CSI (ESC [ or 0x9B) up to its final
+// byte, SS3 (ESC O) and one byte, and the control strings OSC, DCS, SOS, PM
+// and APC (ESC ] P X ^ _, or 0x9D 0x90 0x98 0x9E 0x9F) up to ST (ESC \ or
+// 0x9C), BEL for OSC, or kLongestString bytes. Bytes 0x80-0x9F are C1
+// controls only where they are not part of a UTF-8 character.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class InputKind {
+  text,       // one character, or one byte that is none, in `text`
+  enter,      // CR or LF
+  endOfFile,  // the terminal's end-of-file character
+  backspace,  // the erase character, DEL or BS
+  deleteKey,
+  left,
+  right,
+  wordLeft,  // Ctrl+Left
+  wordRight,
+  home,
+  end,
+  up,
+  down,
+  insert,
+  escape,            // Esc alone
+  killLine,          // the terminal's kill character
+  eraseWord,         // the terminal's word-erase character
+  colourReport,      // OSC 10 or 11: `which`, and the colour value in `text`
+  deviceAttributes,  // the primary device attributes reply, CSI ? ... c
+  cursorReport,      // CSI row ; column R: `which` is the row, `column` the column
+};
+
+struct InputEvent {
+  InputKind kind = InputKind::text;
+  std::string text;
+  int which = 0;
+  int column = 0;
+};
+
+// The terminal's own editing characters (termios c_cc); 0 where disabled.
+struct EditingChars {
+  unsigned char erase = 0x7f;
+  unsigned char kill = 0x15;
+  unsigned char wordErase = 0x17;
+  unsigned char endOfFile = 0x04;
+  unsigned char literalNext = 0x16;
+};
+
+inline constexpr std::size_t kLongestString = 1024;
+
+// The decoder's state between reads.
+struct InputDecoder {
+  EditingChars chars;
+  enum class State { ground, escape, csi, ss3, string, stringEscape } state = State::ground;
+  bool osc = false;          // the string is an OSC
+  bool literalNext = false;  // the next byte is text, whatever it is
+  std::string sequence;      // the sequence's bytes after its introducer, bounded
+  std::size_t length = 0;    // its length, unbounded
+  std::string character;     // a UTF-8 character begun
+  std::size_t needed = 0;    // its continuation bytes still to come
+};
+
+// Decodes `bytes`, appending what they complete to `events`.
+void decodeInput(InputDecoder& decoder, std::string_view bytes, std::vector<InputEvent>& events);
+
+// True when the bytes so far end in a lone ESC: the Esc key, unless more
+// follows at once.
+bool awaitsEscapeEnd(const InputDecoder& decoder);
+
+// Nothing followed the lone ESC: it was the Esc key.
+void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events);
+
+// A colour reported by a terminal is sent back to it at the end: only
+// letters, digits, ':', '/', '#', '.' and ',', at most 64, are a colour.
+bool isColourValue(std::string_view value);

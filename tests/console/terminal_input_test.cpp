@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include "console/terminal_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The events as one readable text: typed text as it is, keys and replies
+// in angle brackets.
+std::string describe(const std::vector<InputEvent>& events) {
+  static const char* const kNames[] = {"",       "<enter>",  "<eof>",  "<bs>",  "<del>",
+                                       "<left>", "<right>",  "<wl>",   "<wr>",  "<home>",
+                                       "<end>",  "<up>",     "<down>", "<ins>", "<esc>",
+                                       "<kill>", "<werase>", "",       "<da>",  ""};
+  std::string text;
+  for (const InputEvent& event : events) {
+    if (event.kind == InputKind::text) {
+      text += event.text;
+    } else if (event.kind == InputKind::cursorReport) {
+      text += "<at " + std::to_string(event.which) + "," + std::to_string(event.column) + ">";
+    } else if (event.kind == InputKind::colourReport) {
+      text += "<" + std::to_string(event.which) + "=" + event.text + ">";
+    } else {
+      text += kNames[static_cast<int>(event.kind)];
+    }
+  }
+  return text;
+}
+
+std::string decodeWhole(const std::string& bytes) {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decodeInput(decoder, bytes, events);
+  decodeEscapeAlone(decoder, events);
+  return describe(events);
+}
+
+std::string decodeByteByByte(const std::string& bytes) {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  for (char c : bytes) {
+    decodeInput(decoder, std::string(1, c), events);
+  }
+  decodeEscapeAlone(decoder, events);
+  return describe(events);
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::string decoded;
+};
+
+class TerminalInputTest : public testing::TestWithParam<Case> {};
+
+// However the bytes are split over reads, they decode the same.
+TEST_P(TerminalInputTest, DecodesWholeAndSplit) {
+  const Case& c = GetParam();
+  EXPECT_EQ(decodeWhole(c.bytes), c.decoded);
+  EXPECT_EQ(decodeByteByByte(c.bytes), c.decoded);
+}
+
+const std::string kForeground = "\x1b]10;rgb:0000/0000/0000\x1b\\";
+const std::string kBackground = "\x1b]11;rgb:ffff/ffff/dddd\a";
+const std::string kAttributes = "\x1b[?64;1;2;6;22c";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, TerminalInputTest,
+    testing::Values(
+        Case{"BothColoursAndAttributes", kForeground + kBackground + kAttributes,
+             "<10=rgb:0000/0000/0000><11=rgb:ffff/ffff/dddd><da>"},
+        Case{"AnswersAroundReplies", "8\n" + kForeground + "10" + kBackground + "0\n" + kAttributes,
+             "8<enter><10=rgb:0000/0000/0000>10<11=rgb:ffff/ffff/dddd>0<enter><da>"},
+        Case{"SecondaryAttributes", "\x1b[>41;354;0c5", "5"},
+        Case{"AttributesWithoutQuestionMarkAreNoKey", "\x1b[62c", ""},
+        Case{"EightBitForms",
+             "\x9b?62;22c\x9d"
+             "10;rgb:1/2/3\x9c"
+             "7",
+             "<da><10=rgb:1/2/3>7"},
+        // A colour that is no colour value is dropped with its reply.
+        Case{"ColourWithSpaceDropped", "\x1b]11;a b\a1", "1"},
+        Case{"OverLongColourDropped", "\x1b]11;" + std::string(65, 'a') + "\a1", "1"},
+        Case{"CursorColourDropped", "\x1b]12;rgb:0/0/0\a", ""},
+        Case{"FractionalIntensities", "\x1b]10;rgbi:0.5/0.25/1.0\a", "<10=rgbi:0.5/0.25/1.0>"},
+        // Broken and unknown control strings: up to the terminator, a line
+        // end, CAN or SUB, another sequence, or their bounded length.
+        Case{"StringsOfEveryKind", "\x1bP1$r0m\x1b\\\x1bX1\x1b\\\x1b^2\x1b\\\x1b_3\x1b\\4", "4"},
+        Case{"StringCutByLineEnd", "\x1b]10;rgb:00\n", "<enter>"},
+        Case{"StringCutByCancel",
+             "\x1b]10;rgb:00\x18"
+             "5",
+             "5"},
+        Case{"StringCutByAnotherSequence", "\x1b]10;rgb:00" + kBackground,
+             "<11=rgb:ffff/ffff/dddd>"},
+        Case{"OverLongString", "\x1bP" + std::string(kLongestString, 'x') + "9", "9"},
+        // Inside a string, a UTF-8 character's bytes are no C1 controls.
+        Case{"Utf8InsideString", "\x1b]2;\xc5\x9c\xe2\x80\x9d\a3", "3"},
+        Case{"C1CutsString", "\x1b]2;x\x9b?1c", "<da>"},
+        Case{"EscapeBeforeAttributes", "\x1b" + kAttributes, "<esc><da>"},
+        Case{"CsiOutsideGrammarDropped", "\x1b[12\n", "<enter>"},
+        Case{"CursorReport", "\x1b[12;40R\x1b[5R", "<at 12,40>"},
+        Case{"UnknownKeysDropped", "\x1b[15~\x1bOP\x1b[200~x\x1b[Z", "x"},
+        Case{"OverLongCsiReadToItsEnd", "\x1b[" + std::string(300, '1') + "A2", "2"}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalInputTest,
+    testing::Values(
+        Case{"Arrows", "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOD", "<up><down><right><left><up><left>"},
+        Case{"HomeAndEndInEveryForm", "\x1b[H\x1b[1~\x1bOH\x1b[7~\x1b[F\x1b[4~\x1bOF\x1b[8~",
+             "<home><home><home><home><end><end><end><end>"},
+        Case{"InsertDelete", "\x1b[2~\x1b[3~\x1b[3;5~", "<ins><del><del>"},
+        Case{"WordMoves", "\x1b[1;5D\x1b[1;5C\x1bOd\x1bOc\x1b[1;3D", "<wl><wr><wl><wr><wl>"},
+        Case{"ShiftedArrowIsArrow", "\x1b[1;2C", "<right>"},
+        Case{"EraseCharacters", "\x7f\x08", "<bs><bs>"},
+        Case{"TerminalsOwnCharacters", "\x15\x17\x04", "<kill><werase><eof>"},
+        Case{"LiteralNext", "\x16\x04\x16\x1b", "\x04\x1b"},
+        Case{"CarriageReturnAndLineFeed", "1\r2\n", "1<enter>2<enter>"},
+        Case{"EscapeAlone", "\x1b", "<esc>"},
+        Case{"EscapeThenKey", "\x1bx\x1b\x1b", "<esc>x<esc><esc>"},
+        Case{"ControlCharactersAreText", "\x01\t", "\x01\t"},
+        Case{"Utf8Characters", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80",
+             "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
+        // Bytes that are no character are text of their own, C1 controls
+        // outside a character are nothing.
+        Case{"BrokenUtf8",
+             "\xe4\xb8"
+             "1\xff\x85",
+             "\xe4\xb8"
+             "1\xff"},
+        Case{"OverlongAndSurrogateForms", "\xe0\x80\xed\xa0", "\xe0\xed\xa0"}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(TerminalInput, TheTerminalsCharactersAreItsOwn) {
+  // stty erase '#' kill '@': those bytes edit, Ctrl+U is typed.
+  InputDecoder decoder;
+  decoder.chars.erase = '#';
+  decoder.chars.kill = '@';
+  decoder.chars.endOfFile = 0;
+  std::vector<InputEvent> events;
+  decodeInput(decoder, std::string("#@\x15\x04", 4), events);
+  EXPECT_EQ(describe(events), "<bs><kill>\x15\x04");
+}
+
+TEST(TerminalInput, OnlyALoneEscapeWaits) {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decodeInput(decoder, "\x1b", events);
+  EXPECT_TRUE(awaitsEscapeEnd(decoder));
+  decodeInput(decoder, "[", events);
+  EXPECT_FALSE(awaitsEscapeEnd(decoder));
+  decodeEscapeAlone(decoder, events);
+  decodeInput(decoder, "D", events);
+  EXPECT_EQ(describe(events), "<left>");
+}
+
+}  // namespace
