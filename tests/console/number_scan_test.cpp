@@ -49,24 +49,30 @@ TEST_P(ExtractNumber, ReadsLikeFormattedInput) {
   EXPECT_EQ(rest(in), c.leftUnread);
   EXPECT_EQ(out.str(), "");
 
-  // The same from standard input's own buffer, whole or a byte a read.
-  for (long chunk : {1L, 1L << 20}) {
-    fakeDescriptors() = FakeDescriptors{};
-    fakeDescriptors().input = c.typed;
-    fakeDescriptors().readChunk = chunk;
-    auto inputBuffer = std::make_unique<StandardInput>();
-    auto outputBuffer = std::make_unique<StandardOutput>();
-    std::istream standardIn(inputBuffer.get());
-    std::ostream standardOut(outputBuffer.get());
-    const Extraction fromStandard = extractNumber(standardIn, standardOut);
-    EXPECT_EQ(fromStandard.ok, c.ok) << "chunk " << chunk;
-    if (c.ok) {
-      EXPECT_EQ(fromStandard.value, c.value) << "chunk " << chunk;
-      EXPECT_EQ(std::signbit(fromStandard.value), std::signbit(c.value)) << "chunk " << chunk;
+  // The same from standard input's own buffer, whole or a few bytes a read,
+  // with the first read's bytes already buffered or not.
+  for (long chunk : {1L, 2L, 5L, 1L << 20}) {
+    for (bool primed : {false, true}) {
+      SCOPED_TRACE("chunks of " + std::to_string(chunk) + (primed ? ", primed" : ""));
+      fakeDescriptors() = FakeDescriptors{};
+      fakeDescriptors().input = c.typed;
+      fakeDescriptors().readChunk = chunk;
+      auto inputBuffer = std::make_unique<StandardInput>();
+      auto outputBuffer = std::make_unique<StandardOutput>();
+      std::istream standardIn(inputBuffer.get());
+      std::ostream standardOut(outputBuffer.get());
+      if (primed && !c.typed.empty()) {
+        standardIn.peek();
+      }
+      const Extraction fromStandard = extractNumber(standardIn, standardOut);
+      EXPECT_EQ(fromStandard.ok, c.ok);
+      if (c.ok) {
+        EXPECT_EQ(fromStandard.value, c.value);
+        EXPECT_EQ(std::signbit(fromStandard.value), std::signbit(c.value));
+      }
+      standardIn.clear();
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(standardIn), {}), c.leftUnread);
     }
-    standardIn.clear();
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(standardIn), {}), c.leftUnread)
-        << "chunk " << chunk;
   }
 }
 
@@ -117,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SmallestSubnormal", "4.9406564584124654e-324", true, 4.9406564584124654e-324, ""},
         Case{"LongFractionScaledUp", "0.000000000000000000000000000001e30", true, 1, ""},
         Case{"LongWholeScaledDown", "100000000000000000000000000000e-29", true, 1, ""},
+        // Sixteen digits are more than a double holds: rounding them first,
+        // then scaling, would round twice.
+        Case{"SixteenDigitsRoundedOnce", "944608837.2433843\n", true, 944608837.2433842, "\n"},
+        Case{"SixteenDigitsRoundedOnceToo", "986.5452293525111 ", true, 986.5452293525111, " "},
         // Exponents past what 32 and 64 bits hold, just below and just above
         // each limit: one that wraps around must not come back in range.
         Case{"ExponentPast64BitsRejected", "5e18446744073709551617\n", false, 0, "\n"},
@@ -333,26 +343,33 @@ TEST_P(ExtractNumberFromStandardInput, ReadsAsAnyOtherStream) {
     }
     texts.push_back(text);
   }
-  for (const std::string& text : texts) {
-    fakeDescriptors() = FakeDescriptors{};
-    fakeDescriptors().input = text;
-    fakeDescriptors().readChunk = GetParam();
-    auto inputBuffer = std::make_unique<StandardInput>();
-    auto outputBuffer = std::make_unique<StandardOutput>();
-    std::istream in(inputBuffer.get());
-    std::ostream out(outputBuffer.get());
-    const auto [fast, fastRest] = readThrough(in, out);
+  // The reading starts on an empty buffer, or on one that already holds
+  // the first chunk, as every reading after the first does.
+  for (bool primed : {false, true}) {
+    for (const std::string& text : texts) {
+      fakeDescriptors() = FakeDescriptors{};
+      fakeDescriptors().input = text;
+      fakeDescriptors().readChunk = GetParam();
+      auto inputBuffer = std::make_unique<StandardInput>();
+      auto outputBuffer = std::make_unique<StandardOutput>();
+      std::istream in(inputBuffer.get());
+      std::ostream out(outputBuffer.get());
+      if (primed && !text.empty()) {
+        in.peek();
+      }
+      const auto [fast, fastRest] = readThrough(in, out);
 
-    std::istringstream other(text);
-    std::ostringstream otherOut;
-    const auto [general, generalRest] = readThrough(other, otherOut);
+      std::istringstream other(text);
+      std::ostringstream otherOut;
+      const auto [general, generalRest] = readThrough(other, otherOut);
 
-    ASSERT_EQ(fast.ok, general.ok) << text;
-    if (general.ok) {
-      ASSERT_EQ(fast.value, general.value) << text;
-      ASSERT_EQ(std::signbit(fast.value), std::signbit(general.value)) << text;
+      ASSERT_EQ(fast.ok, general.ok) << text << (primed ? ", primed" : "");
+      if (general.ok) {
+        ASSERT_EQ(fast.value, general.value) << text << (primed ? ", primed" : "");
+        ASSERT_EQ(std::signbit(fast.value), std::signbit(general.value)) << text;
+      }
+      ASSERT_EQ(fastRest, generalRest) << text << (primed ? ", primed" : "");
     }
-    ASSERT_EQ(fastRest, generalRest) << text;
   }
 }
 
