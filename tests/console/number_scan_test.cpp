@@ -119,6 +119,21 @@ INSTANTIATE_TEST_SUITE_P(
              false, 0,
              "\xa0"
              "5"},
+        // The bytes next to white space, on both sides of its range.
+        Case{"BackspaceIsNotWhiteSpace", "\b5", false, 0, "\b5"},
+        Case{"ShiftOutIsNotWhiteSpace",
+             "\x0e"
+             "5",
+             false, 0,
+             "\x0e"
+             "5"},
+        Case{"UnitSeparatorIsNotWhiteSpace",
+             "\x1f"
+             "5",
+             false, 0,
+             "\x1f"
+             "5"},
+        Case{"ExclamationIsNotWhiteSpace", "!5", false, 0, "!5"},
         Case{"LargestDouble", "1.7976931348623157e308", true, 1.7976931348623157e308, ""},
         Case{"SmallestSubnormal", "4.9406564584124654e-324", true, 4.9406564584124654e-324, ""},
         Case{"LongFractionScaledUp", "0.000000000000000000000000000001e30", true, 1, ""},
