@@ -107,7 +107,7 @@ lint-package: package
 # The sources follow .clang-format.
 format-check:
 	@tools/install-deps clang-format
-	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+	clang-format --dry-run -Werror $$(git ls-files '*.c' '*.cpp' '*.h')
 
 # The manual page, as configured with the release's version and date:
 # neither mandoc nor groff has anything to warn of.

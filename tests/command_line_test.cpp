@@ -69,8 +69,34 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              "",
              rejected("'a\\x0ab\\x1b[31m\\x7f'")},
-        Case{"NonAsciiKept", {"\xc3\xa9t\xc3\xa9"}, 2, "", rejected("'\xc3\xa9t\xc3\xa9'")}),
+        Case{"NonAsciiKept", {"\xc3\xa9t\xc3\xa9"}, 2, "", rejected("'\xc3\xa9t\xc3\xa9'")},
+        Case{"SpacesKept", {" two  words "}, 2, "", rejected("' two  words '")}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+struct Byte {
+  unsigned char byte;
+  const char* written;
+};
+
+// Both sides of each edge of the escaped range: below the space, and the
+// delete character, are escaped; the space, the tilde and bytes above the
+// delete character are written as they are.
+TEST(ReadCommandLineQuoting, EscapedRangeEdges) {
+  const Byte cases[] = {
+      {0x00, "\\x00"}, {0x01, "\\x01"}, {0x09, "\\x09"}, {0x0a, "\\x0a"}, {0x0f, "\\x0f"},
+      {0x10, "\\x10"}, {0x1f, "\\x1f"}, {0x20, " "},     {0x21, "!"},     {0x7e, "~"},
+      {0x7f, "\\x7f"}, {0x80, "\x80"},  {0x9b, "\x9b"},  {0xff, "\xff"},
+  };
+  for (const Byte& c : cases) {
+    const std::string argument = std::string("a") + static_cast<char>(c.byte) + "b";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(readCommandLine({argument}, out, err), 2);
+    EXPECT_EQ(err.str(), rejected(std::string("'a") + c.written + "b'"))
+        << "byte " << static_cast<int>(c.byte);
+    EXPECT_EQ(out.str(), "");
+  }
+}
 
 std::string answer(const std::string& option) {
   std::ostringstream out;

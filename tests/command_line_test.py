@@ -70,6 +70,17 @@ class Answers(unittest.TestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(result.stderr.decode(), message + "Try 'velmora --help'.\n")
 
+    def test_bad_argument_escapes_control_characters_only(self):
+        # Both sides of each edge of the escaped range, and spaces.
+        for byte, named in [(0x01, b"\\x01"), (0x1f, b"\\x1f"), (0x20, b" "), (0x21, b"!"),
+                            (0x7e, b"~"), (0x7f, b"\\x7f"), (0x80, b"\x80"), (0xff, b"\xff")]:
+            with self.subTest(byte=byte):
+                result = run([b"a" + bytes([byte]) + b" b"])
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr, b"velmora: unrecognised argument 'a" + named
+                                 + b" b'\nTry 'velmora --help'.\n")
+
     def test_answers_without_reading_input(self):
         # Standard input left open and silent: a read would wait forever.
         read_end, write_end = os.pipe()

@@ -128,6 +128,7 @@ EditOutcome applyKey(LineEditor& editor, const InputEvent& key) {
     case InputKind::colourReport:
     case InputKind::deviceAttributes:
     case InputKind::cursorReport:
+    case InputKind::titleReport:
       break;
   }
   return EditOutcome::editing;

@@ -30,60 +30,12 @@ bool hasFastPath(const std::ostream& out, double value) {
          std::isfinite(value);
 }
 
-// Fixed notation with `precision` decimals. For the precisions the program
-// uses, the digits come from exact integer arithmetic on the double's bits:
+// Fixed notation with `precision` decimals, for the precisions the program
+// uses: the digits come from exact integer arithmetic on the double's bits,
 // value * 10^precision, rounded to nearest with ties to even, as the stream
-// rounds. Other cases go to to_chars.
+// rounds.
 constexpr int kIntegerPrecisions = 4;  // 2^53 * 10^3 still fits 63 bits
 constexpr std::uint64_t kPowersOfTen[kIntegerPrecisions] = {1, 10, 100, 1000};
-
-char* writeFixed(char* first, char* last, double value, int precision) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  const int exponent = (biased == 0 ? 1 : biased) - 1075;  // value = mantissa * 2^exponent
-  if (precision >= kIntegerPrecisions || exponent >= 0) {
-    return std::to_chars(first, last, value, std::chars_format::fixed, precision).ptr;
-  }
-  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased != 0) {
-    mantissa |= std::uint64_t{1} << 52;
-  }
-  const std::uint64_t scaled = mantissa * kPowersOfTen[precision];
-  const int shift = -exponent;
-  std::uint64_t rounded = 0;  // below one half when shifted out entirely
-  if (shift < 64) {
-    rounded = scaled >> shift;
-    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (rounded & 1) != 0)) {
-      ++rounded;
-    }
-  }
-
-  char digits[24];
-  char* digitsEnd = std::to_chars(digits, digits + sizeof digits, rounded).ptr;
-  // At least one digit before the point.
-  const long count = digitsEnd - digits;
-  char* out = first;
-  if (std::signbit(value)) {
-    *out++ = '-';
-  }
-  const long whole = count - precision;
-  if (whole > 0) {
-    out = std::copy(digits, digits + whole, out);
-  } else {
-    *out++ = '0';
-  }
-  if (precision > 0) {
-    *out++ = '.';
-    for (long zeros = -whole; zeros > 0; --zeros) {
-      *out++ = '0';
-    }
-    out = std::copy(digits + std::max(whole, 0L), digitsEnd, out);
-  }
-  return out;
-}
 
 constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -107,9 +59,9 @@ char* writeDigitsBackwards(char* last, std::uint64_t value) {
   return last;
 }
 
-// The common case of writeFixed, for values below 2^52 and precisions up to
-// 3: the digits written backwards, ending at `last`, with no count and no
-// copy. Returns their start, or nullptr when the value is not such a case.
+// Values below 2^52 with precisions up to 3: the digits written backwards,
+// ending at `last`, with no count and no copy. Returns their start, or
+// nullptr when the value is not such a case; to_chars writes the others.
 char* writeFixedBackwards(char* last, double value, int precision) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -181,9 +133,9 @@ void writeTextThroughStream(std::ostream& out, std::string_view text) {
 void writeInteger(std::ostream& out, long value) {
   // The digits end at `last`, followed by room for the rest of a fixed-size
   // block copy.
-  constexpr std::size_t kBlock = 24;
-  char buffer[2 * kBlock];
-  char* const last = buffer + kBlock;
+  constexpr std::size_t kBlock = 16;
+  char buffer[24 + kBlock];
+  char* const last = buffer + 24;
   // The magnitude as unsigned, so that the lowest value has one too.
   const auto magnitude =
       value < 0 ? 0 - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
@@ -193,7 +145,7 @@ void writeInteger(std::ostream& out, long value) {
   }
   const auto size = static_cast<std::size_t>(last - first);
   StandardOutput* const standard = standardOutputOf(out);
-  if (standard == nullptr || !standard->tryAppendBlock<kBlock>(first, size)) {
+  if (standard == nullptr || size > kBlock || !standard->tryAppendBlock<kBlock>(first, size)) {
     writeTextThroughStream(out, std::string_view(first, size));
   }
 }
@@ -209,25 +161,27 @@ void writeNumber(std::ostream& out, double value) {
   if ((flags & std::ios::floatfield) == std::ios::fixed && (flags & kUnusual) == 0 &&
       precision >= (flags & std::ios::showpoint ? 1 : 0) && precision < kIntegerPrecisions &&
       std::isfinite(value) && out.fill() == ' ') {
-    // The digits end at `last`, with room for the padding before them, and
-    // a block of as many bytes again after, so that they can be copied as
-    // one fixed-size block from wherever they start.
-    constexpr std::size_t kBlock = kPaddingRoom + 32;
-    char buffer[2 * kBlock];
-    char* const last = buffer + kBlock;
+    // The digits (at most 21 characters) end at `last`, after room for a
+    // padding of up to kPadBlock spaces, and before room for the rest of a
+    // fixed-size copy of kCopyBlock bytes from wherever they start: both
+    // copies compile to a few moves.
+    constexpr std::size_t kPadBlock = 16;
+    constexpr std::size_t kCopyBlock = 32;
+    char buffer[kPadBlock + 24 + kCopyBlock];
+    char* const last = buffer + kPadBlock + 24;
     if (char* first = writeFixedBackwards(last, value, static_cast<int>(precision))) {
       const std::streamsize padding = out.width() - (last - first);
       out.width(0);
-      if (padding > 0 && padding <= kPaddingRoom) {
-        // A fixed-size copy, which compiles to a few moves.
-        std::memcpy(first - kPaddingRoom, kSpaces, kPaddingRoom);
+      if (padding > 0 && padding <= static_cast<std::streamsize>(kPadBlock)) {
+        std::memcpy(first - kPadBlock, kSpaces, kPadBlock);
         first -= padding;
       } else if (padding > 0) {
         writeSpaces(out, padding);
       }
       const auto size = static_cast<std::size_t>(last - first);
       StandardOutput* const standard = standardOutputOf(out);
-      if (standard == nullptr || !standard->tryAppendBlock<kBlock>(first, size)) {
+      if (standard == nullptr || size > kCopyBlock ||
+          !standard->tryAppendBlock<kCopyBlock>(first, size)) {
         writeTextThroughStream(out, std::string_view(first, size));
       }
       return;
@@ -241,12 +195,11 @@ void writeNumber(std::ostream& out, double value) {
   // so that both are written at once.
   char buffer[kPaddingRoom + kBufferSize];
   char* const number = buffer + kPaddingRoom;
+  const std::chars_format format = (out.flags() & std::ios::floatfield) == std::ios::fixed
+                                       ? std::chars_format::fixed
+                                       : std::chars_format::general;
   char* const end =
-      (out.flags() & std::ios::floatfield) == std::ios::fixed
-          ? writeFixed(number, number + kBufferSize, value, static_cast<int>(precision))
-          : std::to_chars(number, number + kBufferSize, value, std::chars_format::general,
-                          static_cast<int>(precision))
-                .ptr;
+      std::to_chars(number, number + kBufferSize, value, format, static_cast<int>(precision)).ptr;
   const std::streamsize padding = std::max<std::streamsize>(out.width() - (end - number), 0);
   out.width(0);
   const std::streamsize inBuffer = std::min<std::streamsize>(padding, kPaddingRoom);

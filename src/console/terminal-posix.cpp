@@ -3,10 +3,19 @@
 // colours and title by escape sequences. How a mode is shown is chosen once,
 // at start:
 // - whole window: the terminal reported its default colours before the
-//   first question, so the mode's colours become the window's default
-//   colours (OSC 10/11) and every cell, old and new, takes them, as the
-//   Windows console does;
-// - cell colours: SGR colours for the text that follows;
+//   first question, and reported the normal mode's colours after they were
+//   set, so the mode's colours become the window's default colours
+//   (OSC 10/11), and its text colour the cursor's (OSC 12): every cell, old
+//   and new, takes them, as the Windows console does. A terminal that
+//   reports its colours but ignores new ones gets cell colours. tmux takes
+//   a pane's colours even where it has none to report: it is always asked
+//   again after a setting;
+// - cell colours: SGR colours for the text that follows, in the modes' own
+//   shades where the terminal takes 24-bit colours (COLORTERM), the nearest
+//   of 256 where TERM names 256 colours or inside tmux or GNU screen, else
+//   the nearest of 16; every row written in a mode, and the screen below
+//   it, is painted in its background to the window's edge, as rows
+//   scrolled in are;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
 // The terminal is given back when the run ends, by end of input or by a
@@ -27,27 +36,68 @@
 
 namespace {
 
-constexpr std::string_view kWindowNormal = "\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a";
-constexpr std::string_view kWindowAlert = "\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a";
-constexpr std::string_view kCellNormal = "\x1b[0;34;103m";
-constexpr std::string_view kCellAlert = "\x1b[0;31;106m";
-constexpr std::string_view kCellRestore = "\x1b[0m";
+// Each mode's window colours, with the cursor's where the terminal reported
+// its own, so that it can be given back.
+constexpr std::string_view kWindowNormal =
+    "\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a\x1b]12;rgb:00/37/da\a";
+constexpr std::string_view kWindowAlert =
+    "\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a\x1b]12;rgb:c5/0f/1f\a";
+constexpr std::size_t kWithoutCursor = 36;
+// The normal mode's window colours without the cursor's, whose own colour
+// is asked after them.
+constexpr std::string_view kWindowTrial = kWindowNormal.substr(0, kWithoutCursor);
+bool cursorColoured = false;
+constexpr unsigned kNormalText[] = {0x00, 0x37, 0xda};
+constexpr unsigned kNormalBackground[] = {0xf9, 0xf1, 0xa5};
+
+struct CellShades {
+  std::string_view normal;
+  std::string_view alert;
+};
+constexpr CellShades kCells16 = {"\x1b[0;34;103m", "\x1b[0;31;106m"};
+constexpr CellShades kCells256 = {"\x1b[0;38;5;26;48;5;229m", "\x1b[0;38;5;160;48;5;80m"};
+constexpr CellShades kCellsDirect = {"\x1b[0;38;2;0;55;218;48;2;249;241;165m",
+                                     "\x1b[0;38;2;197;15;31;48;2;97;214;214m"};
+CellShades cellShades = kCells16;
+// A mode shown in the cells paints the screen below the cursor in its
+// background; at the end the terminal's own colours take that back.
+constexpr std::string_view kPaintBelow = "\x1b[J";
+constexpr std::string_view kCellRestore = "\x1b[0m\x1b[J";
 
 // Saves the terminal's title on its stack, then sets ours; and takes it back.
 // GNU screen has no title stack: it keeps the title as the window's
 // hardstatus, which was empty before.
 constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a";
+// A terminal without a title stack that reports its title gets it back as
+// it reported it, after the stack's pop.
 constexpr std::string_view kTitleRestore = "\x1b[23;0t";
 constexpr std::string_view kScreenTitleRestore = "\x1b[23;0t\x1b]2;\a";
+char reportedTitleRestore[8 + 120 + 8];
 std::string_view titleRestore = kTitleRestore;
 
+void keepTitle(const std::string& title) {
+  if (title.empty()) {
+    return;
+  }
+  const std::string text = std::string(kTitleRestore) + "\x1b]2;" + title + "\a";
+  if (text.size() <= sizeof reportedTitleRestore) {
+    std::memcpy(reportedTitleRestore, text.data(), text.size());
+    titleRestore = std::string_view(reportedTitleRestore, text.size());
+  }
+}
+
 enum class Presenter { none, cells, wholeWindow };
+// Inside GNU screen, whose erasing paints no background by default.
+bool screenRows = false;
 Presenter presenter = Presenter::none;
 bool titleAllowed = false;
 
+// The colours the window reported at start.
+TerminalColours ownColours;
+
 // The window's own colours, sent back at the end; built once at start so
 // that a signal handler can write it.
-char windowRestore[2 * 64 + 16];
+char windowRestore[3 * 64 + 24];
 std::size_t windowRestoreSize = 0;
 
 // What the terminal shows of ours, read by the signal handlers.
@@ -60,9 +110,10 @@ volatile sig_atomic_t titled = 0;
 std::string_view modeSequence(sig_atomic_t mode) {
   const bool alert = mode == kAlertMode;
   if (presenter == Presenter::wholeWindow) {
-    return alert ? kWindowAlert : kWindowNormal;
+    const std::string_view colours = alert ? kWindowAlert : kWindowNormal;
+    return cursorColoured ? colours : colours.substr(0, kWithoutCursor);
   }
-  return alert ? kCellAlert : kCellNormal;
+  return alert ? cellShades.alert : cellShades.normal;
 }
 
 std::string_view colourRestore() {
@@ -73,13 +124,76 @@ std::string_view colourRestore() {
 }
 
 // The window gets back the colours it reported, or its defaults when a
-// reported colour is not there.
-void buildWindowRestore(const TerminalColours& replies) {
+// reported colour is not there. The cursor is coloured only where it
+// reported its colour: that colour comes back, then its default, which
+// some terminals report as black; terminals without a default keep the
+// colour sent. A cursor that reads as the text colour just set follows the
+// text: its default alone comes back.
+void buildWindowRestore(const TerminalColours& before, const TerminalColours& after) {
   std::string text;
-  text += replies.foreground.empty() ? "\x1b]110\a" : "\x1b]10;" + replies.foreground + "\a";
-  text += replies.background.empty() ? "\x1b]111\a" : "\x1b]11;" + replies.background + "\a";
+  text += before.foreground.empty() ? "\x1b]110\a" : "\x1b]10;" + before.foreground + "\a";
+  text += before.background.empty() ? "\x1b]111\a" : "\x1b]11;" + before.background + "\a";
+  cursorColoured = !after.cursor.empty();
+  if (cursorColoured && after.cursor != after.foreground) {
+    text += "\x1b]12;" + after.cursor + "\a";
+  }
+  if (cursorColoured) {
+    text += "\x1b]112\a";
+  }
   windowRestoreSize = std::min(text.size(), sizeof windowRestore);
   std::memcpy(windowRestore, text.data(), windowRestoreSize);
+}
+
+// One colour component of a reported colour, from 1 to 4 hex digits,
+// scaled to 0-255; -1 when it is none.
+int component(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) {
+    return -1;
+  }
+  unsigned value = 0;
+  for (char c : digits) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) {
+      return -1;
+    }
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  const unsigned largest = (1u << (4 * digits.size())) - 1;
+  return static_cast<int>((value * 255 + largest / 2) / largest);
+}
+
+// A reported colour, rgb:R/G/B or #RGB with 1 to 4 digits for each: whether
+// it reads as `wanted`; unknown forms read as nothing.
+bool readsAs(std::string_view reported, const unsigned (&wanted)[3]) {
+  int values[3] = {-1, -1, -1};
+  if (reported.substr(0, 4) == "rgb:") {
+    reported.remove_prefix(4);
+    for (int& value : values) {
+      const std::size_t end = std::min(reported.find('/'), reported.size());
+      value = component(reported.substr(0, end));
+      reported.remove_prefix(std::min(end + 1, reported.size()));
+    }
+  } else if (reported.size() > 1 && reported[0] == '#' && (reported.size() - 1) % 3 == 0) {
+    const std::size_t size = (reported.size() - 1) / 3;
+    for (std::size_t i = 0; i < 3; ++i) {
+      values[i] = component(reported.substr(1 + i * size, size));
+    }
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int difference = values[i] - static_cast<int>(wanted[i]);
+    if (values[i] < 0 || difference < -1 || difference > 1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the window took the colours set: it reports them now.
+bool settingTook(const TerminalColours& after) {
+  return readsAs(after.foreground, kNormalText) && readsAs(after.background, kNormalBackground);
 }
 
 // A terminal that TERM names: set, not empty, and not "dumb".
@@ -92,6 +206,25 @@ bool termNamesATerminal() {
 bool insideScreen() {
   const char* session = std::getenv("STY");
   return session != nullptr && *session != '\0' && std::getenv("TMUX") == nullptr;
+}
+
+bool environmentHas(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The shades of cell colours that the terminal takes.
+CellShades shadesTaken(bool multiplexer) {
+  const char* colourTerm = std::getenv("COLORTERM");
+  if (colourTerm != nullptr &&
+      (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
+    return kCellsDirect;
+  }
+  const char* term = std::getenv("TERM");
+  if (multiplexer || std::strstr(term, "256") != nullptr) {
+    return kCells256;
+  }
+  return kCells16;
 }
 
 bool noColourWanted() {
@@ -145,6 +278,9 @@ void onStopSignal(int signalNumber) {
   resumeTerminalMode();
   if (modeShown != kNoMode) {
     writeAllOut(modeSequence(modeShown));
+    if (presenter == Presenter::cells) {
+      writeAllOut(kPaintBelow);
+    }
   }
   if (titled) {
     writeAllOut(kTitleSequence);
@@ -166,6 +302,7 @@ void terminalOpen() {
   const bool screen = insideScreen();
   if (screen) {
     titleRestore = kScreenTitleRestore;
+    screenRows = true;
   }
   for (int signalNumber : kEndingSignals) {
     handle(signalNumber, restoreAndRaise);
@@ -180,15 +317,63 @@ void terminalOpen() {
     return;
   }
   presenter = Presenter::cells;
+  const bool tmux = environmentHas("TMUX");
+  cellShades = shadesTaken(screen || tmux);
   // GNU screen answers the device attributes itself at once, but passes the
   // colour questions on to the outer terminal: it is not asked.
-  if (!screen && editingAnswers()) {
-    const TerminalColours replies = askTerminal();
-    if (!replies.foreground.empty() && !replies.background.empty()) {
-      presenter = Presenter::wholeWindow;
-      buildWindowRestore(replies);
+  if (screen || !editingAnswers()) {
+    return;
+  }
+  ownColours = askTerminal();
+  if (!tmux && (ownColours.foreground.empty() || ownColours.background.empty())) {
+    return;
+  }
+  // Whole window until the replies show otherwise: they may come late.
+  presenter = Presenter::wholeWindow;
+  buildWindowRestore(ownColours, TerminalColours{});
+  modeShown = kNormalMode;
+  TerminalColours after;
+  const bool answered = askAfterSetting(kWindowTrial, after);
+  if (answered || ownColours.foreground.empty() || ownColours.background.empty()) {
+    // Nothing shown yet but the trial: the first mode comes as settled.
+    modeShown = kNoMode;
+    coloursAfterSetting(after);
+    if (presenter == Presenter::wholeWindow) {
+      modeShown = kNormalMode;
     }
   }
+}
+
+void coloursAfterSetting(const TerminalColours& after) {
+  keepTitle(after.title);
+  if (presenter != Presenter::wholeWindow) {
+    return;
+  }
+  if (settingTook(after)) {
+    buildWindowRestore(ownColours, after);
+    return;
+  }
+  // The window keeps its colours: what was set is taken back, and the mode
+  // shown is shown in the cells from now on. An answer may be being typed:
+  // nothing is painted over it.
+  writeAllOut(colourRestore());
+  presenter = Presenter::cells;
+  if (modeShown != kNoMode) {
+    writeAllOut(modeSequence(modeShown));
+  }
+}
+
+bool rowsPainted() {
+  return presenter == Presenter::cells && modeShown != kNoMode;
+}
+
+bool rowsFilled() {
+  return screenRows && rowsPainted();
+}
+
+std::string rowFill(int column, int width) {
+  return column < width ? std::string(static_cast<std::size_t>(width - column), ' ')
+                        : std::string();
 }
 
 bool terminalShowsWholeWindow() {
@@ -201,6 +386,9 @@ void terminalShowMode(std::ostream& out, ColourMode mode) {
   }
   modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
   out << modeSequence(modeShown);
+  if (presenter == Presenter::cells) {
+    out << kPaintBelow;
+  }
 }
 
 void terminalShowTitle(std::ostream& out) {

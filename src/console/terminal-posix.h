@@ -27,6 +27,8 @@ bool editingAnswers();
 struct TerminalColours {
   std::string foreground;  // the reported text colour, empty if none
   std::string background;  // the reported background colour, empty if none
+  std::string cursor;      // the reported cursor colour, empty if none
+  std::string title;       // the reported window title, empty if none
 };
 
 // Asks the terminal for its default colours and its device attributes,
@@ -34,6 +36,33 @@ struct TerminalColours {
 // moment, so that a silent terminal does not hold up the first question.
 // What is typed meanwhile is kept; replies that come later are dropped.
 TerminalColours askTerminal();
+
+// Writes `setting`, which sets the window's colours, then asks for the
+// colours again, the cursor's too, and the window title: whether the
+// setting took shows in the reply. True, with `replies`, when they come within a moment; otherwise
+// false, and coloursAfterSetting gets them when they come.
+bool askAfterSetting(std::string_view setting, TerminalColours& replies);
+
+// The replies to askAfterSetting that came late, while an answer is read.
+void coloursAfterSetting(const TerminalColours& replies);
+
+// Cell colours colour only the cells written: while a mode is shown by
+// them, each line end is followed by kPaintRow, which paints the new row in
+// the mode's background before anything is written on it.
+bool rowsPainted();
+inline constexpr std::string_view kPaintRow = "\x1b[K";
+
+// GNU screen paints no background where it erases (its bce option is off
+// by default): there each row written in a mode is also filled with spaces
+// to the window's edge before its line end.
+bool rowsFilled();
+
+// The spaces that fill a row from `column` (from 0) to the edge of a
+// window `width` wide; none for a full row.
+std::string rowFill(int column, int width);
+
+// The program's own line end after an edited answer.
+void noteRowEnded();
 
 // One answer edited at the terminal, with its line feed, or what is left
 // of it: as terminalRead.

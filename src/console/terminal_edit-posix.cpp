@@ -31,6 +31,10 @@ namespace {
 // Both colours, then the device attributes: a terminal answers in order,
 // so their reply ends the replies.
 constexpr std::string_view kQuery = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
+// After a setting: the cursor's colour too, which the setting leaves alone,
+// and the window title, which few terminals report.
+constexpr std::string_view kQueryAgain =
+    "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c";
 // How long the first question waits for the replies, and how long the end
 // of the run waits for replies still to come.
 constexpr long kAskingMilliseconds = 50;
@@ -77,12 +81,15 @@ bool endOfInput = false;
 std::string handedOut;
 std::size_t handedOutTaken = 0;
 
-// The replies to the question asked at start.
-bool asked = false;
+// The replies to the questions asked at start: the first, and the one
+// after a setting. Each ends with the device attributes.
+int questionsAsked = 0;
+int attributesCame = 0;
 bool settled = false;
-bool attributesCame = false;
+// The second question's replies are still to come, for coloursAfterSetting.
+bool againLate = false;
 timespec askedAt;
-TerminalColours reported;
+TerminalColours reported[2];
 
 long millisecondsSince(const timespec& start) {
   timespec now;
@@ -163,12 +170,28 @@ Waited readInput(int timeout) {
 // it, dropped after.
 bool takeReply(const InputEvent& event) {
   if (event.kind == InputKind::deviceAttributes) {
-    attributesCame = true;
+    if (attributesCame < questionsAsked) {
+      ++attributesCame;
+    }
+    if (attributesCame == 2 && againLate) {
+      againLate = false;
+      coloursAfterSetting(reported[1]);
+    }
+    return true;
+  }
+  if (event.kind == InputKind::titleReport) {
+    if (attributesCame == 1 && questionsAsked == 2) {
+      reported[1].title = event.text;
+    }
     return true;
   }
   if (event.kind == InputKind::colourReport) {
-    if (!settled) {
-      (event.which == 10 ? reported.foreground : reported.background) = event.text;
+    const int question = attributesCame;
+    if (question < questionsAsked && !(question == 0 && settled)) {
+      TerminalColours& colours = reported[question];
+      (event.which == 10   ? colours.foreground
+       : event.which == 11 ? colours.background
+                           : colours.cursor) = event.text;
     }
     return true;
   }
@@ -180,6 +203,38 @@ void takeReplies(std::size_t& from) {
   for (; from < events.size(); ++from) {
     takeReply(events[from]);
   }
+}
+
+// Waits a moment for the device attributes that end the replies to the
+// question asked last; what is typed meanwhile is kept, up to one read's
+// worth of keys.
+bool awaitReplies() {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  std::size_t seen = events.size();
+  while (attributesCame < questionsAsked && !inputEnded && events.size() < kReadSize) {
+    if (continued) {
+      // The time stopped does not count.
+      continued = 0;
+      clock_gettime(CLOCK_MONOTONIC, &start);
+    }
+    const long left = kAskingMilliseconds - millisecondsSince(start);
+    if (left <= 0) {
+      break;
+    }
+    readInput(static_cast<int>(left));
+    takeReplies(seen);
+  }
+  continued = 0;
+  // The replies are taken: only the keys are left for the answers.
+  events.erase(std::remove_if(events.begin(), events.end(),
+                              [](const InputEvent& event) {
+                                return event.kind == InputKind::colourReport ||
+                                       event.kind == InputKind::titleReport ||
+                                       event.kind == InputKind::deviceAttributes;
+                              }),
+               events.end());
+  return attributesCame == questionsAsked;
 }
 
 long handOut(char* data, long size) {
@@ -257,27 +312,25 @@ bool editingAnswers() {
 
 TerminalColours askTerminal() {
   writeAllOut(kQuery);
-  asked = true;
+  questionsAsked = 1;
   clock_gettime(CLOCK_MONOTONIC, &askedAt);
-  timespec start = askedAt;
-  std::size_t seen = events.size();
-  // What is typed meanwhile is kept, up to one read's worth of keys.
-  while (!attributesCame && !inputEnded && events.size() < kReadSize) {
-    if (continued) {
-      // The time stopped does not count.
-      continued = 0;
-      clock_gettime(CLOCK_MONOTONIC, &start);
-    }
-    const long left = kAskingMilliseconds - millisecondsSince(start);
-    if (left <= 0) {
-      break;
-    }
-    readInput(static_cast<int>(left));
-    takeReplies(seen);
-  }
+  const bool answered = awaitReplies();
   settled = true;
-  continued = 0;
-  return attributesCame ? reported : TerminalColours{};
+  return answered ? reported[0] : TerminalColours{};
+}
+
+bool askAfterSetting(std::string_view setting, TerminalColours& replies) {
+  std::string text(setting);
+  text += kQueryAgain;
+  writeAllOut(text);
+  questionsAsked = 2;
+  clock_gettime(CLOCK_MONOTONIC, &askedAt);
+  if (awaitReplies()) {
+    replies = reported[1];
+    return true;
+  }
+  againLate = true;
+  return false;
 }
 
 void noteOutput(const char* data, long size) {
@@ -384,7 +437,14 @@ long readEditedLine(char* data, long size) {
         startNewAnswer(editor, false);
       } else {
         out += moveToEnd(view);
+        if (rowsFilled()) {
+          out += rowFill(view.drawnEnd.column, view.width);
+          noteRowEnded();
+        }
         out += '\n';
+        if (rowsPainted()) {
+          out += kPaintRow;
+        }
         question.clear();
         startNewAnswer(editor, true);
         answer += '\n';
@@ -435,9 +495,11 @@ void finishEditing() {
   if (!editing) {
     return;
   }
-  if (asked && !attributesCame) {
+  // Replies after the end change nothing.
+  againLate = false;
+  if (attributesCame < questionsAsked) {
     std::size_t seen = events.size();
-    while (!attributesCame && !inputEnded) {
+    while (attributesCame < questionsAsked && !inputEnded) {
       const long left = kLateRepliesMilliseconds - millisecondsSince(askedAt);
       if (left <= 0) {
         break;

@@ -11,6 +11,7 @@ constexpr unsigned char kCsi8 = 0x9b;
 constexpr unsigned char kSs3 = 0x8f;
 constexpr unsigned char kSt8 = 0x9c;
 constexpr std::size_t kLongestColour = 64;
+constexpr std::size_t kLongestTitle = 120;
 // Longer sequences are still read to their end, but not kept.
 constexpr std::size_t kLongestKept = 128;
 
@@ -239,16 +240,28 @@ void decodeSs3(unsigned char c, std::vector<InputEvent>& events) {
   }
 }
 
-// A string ended by its terminator: an OSC 10 or 11 colour is reported.
+// A string ended by its terminator: an OSC 10, 11 or 12 colour is
+// reported, or the window title (OSC l).
 void endString(InputDecoder& decoder, std::vector<InputEvent>& events) {
   const std::string& content = decoder.sequence;
+  if (decoder.osc && decoder.length == content.size() && !content.empty() && content[0] == 'l') {
+    const std::string title = content.substr(1);
+    if (isTitleValue(title)) {
+      InputEvent event;
+      event.kind = InputKind::titleReport;
+      event.text = title;
+      events.push_back(std::move(event));
+    }
+    begin(decoder, State::ground);
+    return;
+  }
   if (decoder.osc && decoder.length == content.size() && content.size() > 3 && content[0] == '1' &&
-      (content[1] == '0' || content[1] == '1') && content[2] == ';') {
+      content[1] >= '0' && content[1] <= '2' && content[2] == ';') {
     const std::string value = content.substr(3);
     if (isColourValue(value)) {
       InputEvent event;
       event.kind = InputKind::colourReport;
-      event.which = content[1] == '0' ? 10 : 11;
+      event.which = 10 + (content[1] - '0');
       event.text = value;
       events.push_back(std::move(event));
     }
@@ -501,6 +514,40 @@ bool isColourValue(std::string_view value) {
     if (!colourChar) {
       return false;
     }
+  }
+  return true;
+}
+
+bool isTitleValue(std::string_view value) {
+  if (value.empty() || value.size() > kLongestTitle) {
+    return false;
+  }
+  for (std::size_t i = 0; i < value.size();) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7f) {
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t count = continuationsAfter(c);
+    if (count == 0 || i + count >= value.size()) {
+      return false;
+    }
+    std::string character(1, static_cast<char>(c));
+    for (std::size_t j = 1; j <= count; ++j) {
+      const auto next = static_cast<unsigned char>(value[i + j]);
+      if (!continues(character, next)) {
+        return false;
+      }
+      character += static_cast<char>(next);
+    }
+    // A C1 control written as a character: U+0080-U+009F.
+    if (c == 0xc2 && static_cast<unsigned char>(character[1]) < 0xa0) {
+      return false;
+    }
+    i += count + 1;
   }
   return true;
 }

@@ -33,9 +33,10 @@ enum class InputKind {
   escape,            // Esc alone
   killLine,          // the terminal's kill character
   eraseWord,         // the terminal's word-erase character
-  colourReport,      // OSC 10 or 11: `which`, and the colour value in `text`
+  colourReport,      // OSC 10, 11 or 12: `which`, and the colour value in `text`
   deviceAttributes,  // the primary device attributes reply, CSI ? ... c
   cursorReport,      // CSI row ; column R: `which` is the row, `column` the column
+  titleReport,       // OSC l: the window title, in `text`, where it is a title
 };
 
 struct InputEvent {
@@ -81,3 +82,8 @@ void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events);
 // A colour reported by a terminal is sent back to it at the end: only
 // letters, digits, ':', '/', '#', '.' and ',', at most 64, are a colour.
 bool isColourValue(std::string_view value);
+
+// A title reported by a terminal is sent back to it at the end: only
+// printable ASCII and whole UTF-8 characters without C1 controls, at most
+// 120 bytes, are a title; an empty one is none.
+bool isTitleValue(std::string_view value);

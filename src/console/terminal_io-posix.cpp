@@ -5,10 +5,14 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
+#include "console/line_view.h"
 #include "console/terminal-posix.h"
 #include "console/terminal.h"
 
@@ -67,7 +71,56 @@ bool writeFully(const char* data, std::size_t size) {
   return true;
 }
 
+// What the program wrote since its last line end, where rows are filled.
+constexpr std::size_t kLongestRow = 4096;
+constexpr int kTabStop = 8;
+std::string rowSoFar;
+
+int outputWidth() {
+  winsize size;
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+// `text` as the terminal is to show it in cell colours: each line end
+// paints the row it starts, and where erasing paints nothing, each row
+// ended is filled first and tabs are written as spaces.
+std::string painted(std::string_view text) {
+  const bool fill = rowsFilled();
+  const int width = fill ? outputWidth() : 0;
+  std::string shown;
+  shown.reserve(text.size() + 16);
+  std::size_t rowStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      if (fill) {
+        rowSoFar.append(text.substr(rowStart, std::min(i - rowStart, kLongestRow)));
+        shown += rowFill(viewAfterQuestion(rowSoFar, width).answerStart.column, width);
+        rowSoFar.clear();
+      }
+      shown += '\n';
+      shown += kPaintRow;
+      rowStart = i + 1;
+    } else if (fill && text[i] == '\t') {
+      // A tab moves over cells without painting them: spaces instead.
+      const std::string row = rowSoFar + std::string(text.substr(rowStart, i - rowStart));
+      const int column = viewAfterQuestion(row, width).answerStart.column;
+      const int stop = std::min((column / kTabStop + 1) * kTabStop, width - 1);
+      shown.append(static_cast<std::size_t>(std::max(stop - column, 0)), ' ');
+    } else {
+      shown += text[i];
+    }
+  }
+  if (fill && rowSoFar.size() < kLongestRow) {
+    rowSoFar.append(text.substr(rowStart, kLongestRow - rowSoFar.size()));
+  }
+  return shown;
+}
+
 }  // namespace
+
+void noteRowEnded() {
+  rowSoFar.clear();
+}
 
 void writeAllOut(std::string_view text) {
   writeFully(text.data(), text.size());
@@ -109,7 +162,15 @@ bool terminalInputReady() {
 // flushed, stays cheap; a system call costs far more anyway.
 [[gnu::noinline]] bool terminalWrite(const char* data, long size) {
   noteOutput(data, size);
-  if (writeFully(data, static_cast<std::size_t>(size))) {
+  bool written;
+  const std::string_view text(data, static_cast<std::size_t>(size));
+  if (rowsFilled() || (rowsPainted() && text.find('\n') != std::string_view::npos)) {
+    const std::string shown = painted(text);
+    written = writeFully(shown.data(), shown.size());
+  } else {
+    written = writeFully(data, static_cast<std::size_t>(size));
+  }
+  if (written) {
     return true;
   }
   if (errno == EPIPE) {

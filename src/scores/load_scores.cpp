@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cstring>
 #include <ostream>
 
 #include "console/console_input.h"
@@ -7,11 +8,25 @@
 
 std::optional<int> loadScores(std::string_view prompt, std::string_view label, ScoreArray& scores,
                               double maxScore, std::istream& in, std::ostream& out) {
+  // "Enter " and the prompt, joined once for all the questions, so that each
+  // costs one text less; a prompt too long for that is written in two.
+  constexpr std::string_view kEnter = "Enter ";
+  char joined[64];
+  std::string_view opening = kEnter;
+  std::string_view rest = prompt;
+  if (prompt.size() <= sizeof joined - kEnter.size()) {
+    std::memcpy(joined, kEnter.data(), kEnter.size());
+    std::memcpy(joined + kEnter.size(), prompt.data(), prompt.size());
+    opening = std::string_view(joined, kEnter.size() + prompt.size());
+    rest = {};
+  }
   int taken = 0;
   double last = 0;
   while (!(last < 0)) {
-    writeText(out, "Enter ");
-    writeText(out, prompt);
+    writeText(out, opening);
+    if (!rest.empty()) {
+      writeText(out, rest);
+    }
     writeInteger(out, taken + 1);
     writeText(out, ": ");
     const std::optional<double> answer = askNotAbove(label, maxScore, in, out);

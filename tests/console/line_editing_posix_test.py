@@ -40,7 +40,9 @@ COLOURS = b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:eeee/dddd/cccc\x07"
 ATTRIBUTES = b"\x1b[?62;22c"
 WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
 CELL_NORMAL = b"\x1b[0;34;103m"
-CELL_RESTORE = b"\x1b[0m"
+# In cell colours each row written in a mode is painted to its end.
+PAINT = b"\x1b[K"
+CELL_RESTORE = b"\x1b[0m\x1b[J"
 TITLE_RESTORE = b"\x1b[23;0t"
 
 # Broken replies: a colour cut off, its other half in the 8-bit form, an
@@ -345,7 +347,8 @@ class Editing(unittest.TestCase):
         _, status = os.waitpid(s.pid, 0)
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
         self.assertLess(time.monotonic() - start, 2)
-        self.assertTrue(s.raw.endswith(b"\r\n" + CELL_RESTORE + TITLE_RESTORE), s.raw[-60:])
+        self.assertTrue(s.raw.endswith(b"\r\n" + PAINT + CELL_RESTORE + TITLE_RESTORE),
+                        s.raw[-60:])
         self.assertEqual(modes & (termios.ECHO | termios.ICANON), termios.ECHO | termios.ICANON)
 
     def test_stop_during_an_answer(self):

@@ -48,6 +48,32 @@ TEST_P(ExtractNumber, ReadsLikeFormattedInput) {
   }
   EXPECT_EQ(rest(in), c.leftUnread);
   EXPECT_EQ(out.str(), "");
+
+  // The same from standard input's own buffer, whole or a few bytes a read,
+  // with the first read's bytes already buffered or not.
+  for (long chunk : {1L, 2L, 5L, 1L << 20}) {
+    for (bool primed : {false, true}) {
+      SCOPED_TRACE("chunks of " + std::to_string(chunk) + (primed ? ", primed" : ""));
+      fakeDescriptors() = FakeDescriptors{};
+      fakeDescriptors().input = c.typed;
+      fakeDescriptors().readChunk = chunk;
+      auto inputBuffer = std::make_unique<StandardInput>();
+      auto outputBuffer = std::make_unique<StandardOutput>();
+      std::istream standardIn(inputBuffer.get());
+      std::ostream standardOut(outputBuffer.get());
+      if (primed && !c.typed.empty()) {
+        standardIn.peek();
+      }
+      const Extraction fromStandard = extractNumber(standardIn, standardOut);
+      EXPECT_EQ(fromStandard.ok, c.ok);
+      if (c.ok) {
+        EXPECT_EQ(fromStandard.value, c.value);
+        EXPECT_EQ(std::signbit(fromStandard.value), std::signbit(c.value));
+      }
+      standardIn.clear();
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(standardIn), {}), c.leftUnread);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,10 +119,54 @@ INSTANTIATE_TEST_SUITE_P(
              false, 0,
              "\xa0"
              "5"},
+        // The bytes next to white space, on both sides of its range.
+        Case{"BackspaceIsNotWhiteSpace", "\b5", false, 0, "\b5"},
+        Case{"ShiftOutIsNotWhiteSpace",
+             "\x0e"
+             "5",
+             false, 0,
+             "\x0e"
+             "5"},
+        Case{"UnitSeparatorIsNotWhiteSpace",
+             "\x1f"
+             "5",
+             false, 0,
+             "\x1f"
+             "5"},
+        Case{"ExclamationIsNotWhiteSpace", "!5", false, 0, "!5"},
         Case{"LargestDouble", "1.7976931348623157e308", true, 1.7976931348623157e308, ""},
         Case{"SmallestSubnormal", "4.9406564584124654e-324", true, 4.9406564584124654e-324, ""},
         Case{"LongFractionScaledUp", "0.000000000000000000000000000001e30", true, 1, ""},
-        Case{"LongWholeScaledDown", "100000000000000000000000000000e-29", true, 1, ""}),
+        Case{"LongWholeScaledDown", "100000000000000000000000000000e-29", true, 1, ""},
+        // Sixteen digits are more than a double holds: rounding them first,
+        // then scaling, would round twice.
+        Case{"SixteenDigitsRoundedOnce", "944608837.2433843\n", true, 944608837.2433842, "\n"},
+        Case{"SixteenDigitsRoundedOnceToo", "986.5452293525111 ", true, 986.5452293525111, " "},
+        // Exponents past what 32 and 64 bits hold, just below and just above
+        // each limit: one that wraps around must not come back in range.
+        Case{"ExponentPast64BitsRejected", "5e18446744073709551617\n", false, 0, "\n"},
+        Case{"ExponentOf2To64Rejected", "5e18446744073709551616", false, 0, ""},
+        Case{"ExponentOfLargestUnsigned64Rejected", "5e18446744073709551615", false, 0, ""},
+        Case{"ExponentOf2To63Rejected", "5e9223372036854775808", false, 0, ""},
+        Case{"ExponentOfLargestSigned64Rejected", "5e9223372036854775807", false, 0, ""},
+        Case{"ExponentOf2To32PlusOneRejected", "5e4294967297", false, 0, ""},
+        Case{"ExponentOf2To31Rejected", "5e2147483648", false, 0, ""},
+        Case{"ExponentWrappingTo308Rejected", "1e18446744073709551924", false, 0, ""},
+        Case{"NegativeNumberPast64BitsRejected", "-5e+18446744073709551617", false, 0, ""},
+        Case{"NegativeExponentPast64BitsIsZero", "5e-18446744073709551617x", true, 0, "x"},
+        Case{"NegativeExponentPast64BitsKeepsTheSign", "-5e-18446744073709551617", true, -0.0, ""},
+        Case{"NegativeExponentOf2To64IsZero", "5e-18446744073709551616", true, 0, ""},
+        Case{"NegativeExponentOf2To63IsZero", "-5e-9223372036854775808", true, -0.0, ""},
+        Case{"NegativeExponentOf2To32PlusOneIsZero", "5e-4294967297", true, 0, ""},
+        Case{"ZeroWithAnyExponentIsZero", "0e18446744073709551617", true, 0, ""},
+        Case{"MinusZeroWithAnyExponentIsMinusZero", "-0.000e99999999999999999999999", true, -0.0,
+             ""},
+        // Leading zeros of the exponent count for nothing.
+        Case{"ExponentWithManyLeadingZeros", "5e000000000000000000000000000001", true, 50, ""},
+        Case{"ExponentPast64BitsAfterManyFractionDigits",
+             "0.0000000000000000000000000000000000000001e18446744073709551617", false, 0, ""},
+        Case{"ExponentPast64BitsAfterManyWholeDigits",
+             "100000000000000000000000000000000000000000e-18446744073709551617", true, 0, ""}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // More digits than are kept: the value must still round correctly, and the
@@ -288,26 +358,33 @@ TEST_P(ExtractNumberFromStandardInput, ReadsAsAnyOtherStream) {
     }
     texts.push_back(text);
   }
-  for (const std::string& text : texts) {
-    fakeDescriptors() = FakeDescriptors{};
-    fakeDescriptors().input = text;
-    fakeDescriptors().readChunk = GetParam();
-    auto inputBuffer = std::make_unique<StandardInput>();
-    auto outputBuffer = std::make_unique<StandardOutput>();
-    std::istream in(inputBuffer.get());
-    std::ostream out(outputBuffer.get());
-    const auto [fast, fastRest] = readThrough(in, out);
+  // The reading starts on an empty buffer, or on one that already holds
+  // the first chunk, as every reading after the first does.
+  for (bool primed : {false, true}) {
+    for (const std::string& text : texts) {
+      fakeDescriptors() = FakeDescriptors{};
+      fakeDescriptors().input = text;
+      fakeDescriptors().readChunk = GetParam();
+      auto inputBuffer = std::make_unique<StandardInput>();
+      auto outputBuffer = std::make_unique<StandardOutput>();
+      std::istream in(inputBuffer.get());
+      std::ostream out(outputBuffer.get());
+      if (primed && !text.empty()) {
+        in.peek();
+      }
+      const auto [fast, fastRest] = readThrough(in, out);
 
-    std::istringstream other(text);
-    std::ostringstream otherOut;
-    const auto [general, generalRest] = readThrough(other, otherOut);
+      std::istringstream other(text);
+      std::ostringstream otherOut;
+      const auto [general, generalRest] = readThrough(other, otherOut);
 
-    ASSERT_EQ(fast.ok, general.ok) << text;
-    if (general.ok) {
-      ASSERT_EQ(fast.value, general.value) << text;
-      ASSERT_EQ(std::signbit(fast.value), std::signbit(general.value)) << text;
+      ASSERT_EQ(fast.ok, general.ok) << text << (primed ? ", primed" : "");
+      if (general.ok) {
+        ASSERT_EQ(fast.value, general.value) << text << (primed ? ", primed" : "");
+        ASSERT_EQ(std::signbit(fast.value), std::signbit(general.value)) << text;
+      }
+      ASSERT_EQ(fastRest, generalRest) << text << (primed ? ", primed" : "");
     }
-    ASSERT_EQ(fastRest, generalRest) << text;
   }
 }
 

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <istream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "console/console_input.h"
+#include "console/standard_streams.h"
+#include "console/terminal_fake.h"
 #include "console_streams.h"
 
 namespace {
@@ -62,6 +68,36 @@ TEST(ReadNumberEnd, EndOfInputIsKeptOnceSeen) {
   resetConsole(console, "90");
   EXPECT_EQ(readNumber(console.in, console.out), 90);
   EXPECT_EQ(readNumber(console.in, console.out), std::nullopt);
+}
+
+// Answers one after another through standard input's own buffer, whatever
+// the size of each read: a short read after a longer one leaves the older
+// bytes past its end, which must never be taken for input.
+TEST(ReadNumberFromStandardInput, SuccessiveAnswersAsFromAnyStream) {
+  const std::string typed =
+      "123456789012\n7\n-0.5 junk\nxyz\n3e2\n44\n" + std::string(90, '9') + "\n6\n1.25";
+  ConsoleStreams console;
+  resetConsole(console, typed);
+  std::vector<double> expected;
+  while (const std::optional<double> v = readNumber(console.in, console.out)) {
+    expected.push_back(*v);
+  }
+  ASSERT_EQ(expected.size(), 8u);
+  for (long chunk = 1; chunk <= 16; ++chunk) {
+    fakeDescriptors() = FakeDescriptors{};
+    fakeDescriptors().input = typed;
+    fakeDescriptors().readChunk = chunk;
+    auto inputBuffer = std::make_unique<StandardInput>();
+    auto outputBuffer = std::make_unique<StandardOutput>();
+    std::istream in(inputBuffer.get());
+    std::ostream out(outputBuffer.get());
+    std::vector<double> got;
+    while (const std::optional<double> v = readNumber(in, out)) {
+      got.push_back(*v);
+    }
+    EXPECT_EQ(got, expected) << "chunks of " << chunk;
+  }
+  fakeDescriptors() = FakeDescriptors{};
 }
 
 }  // namespace

@@ -7,10 +7,15 @@ with status 1 and one line on standard error, never with an abort.
 usage: standard_streams_posix_test.py PROGRAM [unittest options]
 """
 
+import fcntl
 import os
+import resource
+import signal
 import subprocess
 import sys
+import struct
 import tempfile
+import termios
 import threading
 import time
 import unittest
@@ -208,6 +213,121 @@ class NonBlockingDescriptors(unittest.TestCase):
             os.close(out_read)
         self.assertGreater(len(output), 1 << 17)
         self.check_run(status, cpu, bytes(output), typed)
+
+
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def bytes_in_pipe(fd):
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def wait_until(condition, what, timeout=10):
+    end = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError("gave up waiting for " + what)
+        time.sleep(0.002)
+
+
+class InterruptedWrites(unittest.TestCase):
+    """A write of standard output that a stop interrupts while it waits for
+    room in a full pipe returns short: the rest must still be written, every
+    byte once."""
+
+    # Rejections of a long line of letters: one block of tens of kilobytes
+    # for each block of input read, many times the pipe's capacity.
+    TYPED = b"8\n" + (b"z" * (1 << 22) + b"\n") + b"5\n"
+
+    def check_stops(self, stop_signal):
+        expected = reference_output(self.TYPED)
+        self.assertGreater(len(expected), 1 << 21)
+        with tempfile.TemporaryFile() as source:
+            source.write(self.TYPED)
+            source.seek(0)
+            out_read, out_write = os.pipe()
+            capacity = fcntl.fcntl(out_read, fcntl.F_GETPIPE_SZ)
+            pid = os.fork()
+            if pid == 0:
+                # A group of its own, with its parent outside it, so that a
+                # stop from the keyboard's signals is not discarded.
+                os.setpgid(0, 0)
+                os.dup2(source.fileno(), 0)
+                os.dup2(out_write, 1)
+                os.execv(PROGRAM, [PROGRAM])
+            os.close(out_write)
+            output = bytearray()
+            try:
+                # The pipe is full when less than a page is left.
+                full = capacity - 4096
+                for _ in range(12):
+                    # Blocked in a write to the full pipe...
+                    wait_until(lambda: bytes_in_pipe(out_read) > full
+                               and process_state(pid) == "S", "a blocked write")
+                    # ...which takes some bytes once room is made, then waits
+                    # again, and is stopped there.
+                    output.extend(os.read(out_read, capacity // 4))
+                    wait_until(lambda: bytes_in_pipe(out_read) > full, "the write to go on")
+                    os.kill(pid, stop_signal)
+                    wait_until(lambda: process_state(pid) == "T", "the stop")
+                    time.sleep(0.01)
+                    os.kill(pid, signal.SIGCONT)
+                while chunk := os.read(out_read, 1 << 16):
+                    output.extend(chunk)
+            except BaseException:
+                os.kill(pid, signal.SIGKILL)
+                raise
+            finally:
+                _, status = os.waitpid(pid, 0)
+                os.close(out_read)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        self.assertEqual(len(output), len(expected))
+        if output != expected:
+            self.fail("output differs at byte %d"
+                      % next(i for i, (a, b) in enumerate(zip(output, expected)) if a != b))
+
+    def test_stopped_and_continued(self):
+        self.check_stops(signal.SIGSTOP)
+
+    def test_stopped_from_the_keyboard(self):
+        self.check_stops(signal.SIGTSTP)
+
+
+class FileSizeLimit(unittest.TestCase):
+    """A file that may not grow past a limit: the write that crosses it
+    writes what fits and returns short, the next one fails. The bytes before
+    the limit are the run's, each once; the run ends with status 1."""
+
+    def test_output_cut_at_the_limit(self):
+        typed = answers(3000)
+        expected = reference_output(typed)
+        for limit in [1, 4096 + 7, (1 << 16) - 1, 1 << 16, (1 << 16) + 1, 200003]:
+            with self.subTest(limit=limit), tempfile.TemporaryFile() as source, \
+                    tempfile.TemporaryFile() as sink:
+                source.write(typed)
+                source.seek(0)
+                err_read, err_write = os.pipe()
+                pid = os.fork()
+                if pid == 0:
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                    os.dup2(source.fileno(), 0)
+                    os.dup2(sink.fileno(), 1)
+                    os.dup2(err_write, 2)
+                    os.execv(PROGRAM, [PROGRAM])
+                os.close(err_write)
+                with os.fdopen(err_read, "rb") as errors:
+                    message = errors.read()
+                _, status = os.waitpid(pid, 0)
+                sink.seek(0)
+                written = sink.read()
+                self.assertEqual(os.waitstatus_to_exitcode(status), 1)
+                self.assertEqual(message, b"velmora: cannot write standard output: "
+                                 b"File too large\n")
+                self.assertEqual(len(written), limit)
+                self.assertTrue(written == expected[:limit])
 
 
 if __name__ == "__main__":

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <iomanip>
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
+#include "console/number_format.h"
 #include "console/terminal_fake.h"
 #include "program.h"
 
@@ -97,6 +101,152 @@ TEST_F(StandardStreams, FailedWriteIsKeptAndNothingMoreIsTried) {
       std::make_pair(
           1, std::string("velmora: cannot write standard output: No space left on device\n")));
 }
+
+// Every way of writing to the stream, on a device that fails: the operation
+// whose write failed marks the stream bad at once, not a later flush; nothing
+// more is tried after it; the failure is reported at the end.
+struct WriteCase {
+  const char* name;
+  std::function<void(std::ostream&)> write;
+  bool flushes = false;
+};
+
+class StreamsFailingWrite : public StandardStreams,
+                            public testing::WithParamInterface<WriteCase> {};
+
+constexpr long kAlmostFull = kStandardBufferSize - 10;
+
+TEST_P(StreamsFailingWrite, StreamIsBadFromTheWriteThatFailed) {
+  const WriteCase& c = GetParam();
+  std::ostringstream probe;
+  c.write(probe);
+  const long bytes = static_cast<long>(probe.str().size());
+  // A device that takes nothing, and one that takes the bytes buffered
+  // before the operation but nothing after them.
+  for (long limit : {0L, kAlmostFull}) {
+    SCOPED_TRACE("the device takes " + std::to_string(limit) + " bytes");
+    fake = FakeDescriptors{};
+    auto buffer = std::make_unique<StandardOutput>();
+    std::ostream stream(buffer.get());
+    stream << std::string(kAlmostFull, 'p');
+    ASSERT_TRUE(fake.writes.empty());
+    fake.writeLimit = limit;
+    c.write(stream);
+    // Whatever the buffer holds back, it holds no more than its size.
+    const long pending = kAlmostFull + bytes;
+    if ((c.flushes && pending > limit) || pending - kStandardBufferSize > limit) {
+      EXPECT_EQ(fake.failedWrites, 1);
+    }
+    EXPECT_EQ(stream.bad(), fake.failedWrites > 0);
+
+    // Whether or not it had to write, the rest is lost once flushed.
+    const std::size_t tries = fake.writes.size();
+    const bool failed = fake.failedWrites > 0;
+    stream.clear();
+    stream << "more" << std::string(kStandardBufferSize + 1, 'm') << std::flush;
+    EXPECT_TRUE(stream.bad());
+    EXPECT_EQ(fake.failedWrites, 1);
+    if (failed) {
+      EXPECT_EQ(fake.writes.size(), tries);  // nothing tried after the failure
+    }
+    EXPECT_EQ(fake.written, std::string(static_cast<std::size_t>(limit), 'p'));
+    EXPECT_EQ(buffer->error, ENOSPC);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(reportStreamErrors(*inputBuffer, *buffer), 1);
+    testing::internal::GetCapturedStderr();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, StreamsFailingWrite,
+    testing::Values(
+        WriteCase{"TextPastTheSpaceLeft", [](std::ostream& o) { o << std::string(11, 't'); }},
+        WriteCase{"TextOfTheSpaceLeft", [](std::ostream& o) { o << std::string(10, 't'); }},
+        WriteCase{"TextOfTheBufferSize",
+                  [](std::ostream& o) { o << std::string(kStandardBufferSize, 't'); }},
+        WriteCase{"TextLargerThanTheBuffer",
+                  [](std::ostream& o) { o << std::string(kStandardBufferSize + 1, 't'); }},
+        WriteCase{"TextOfTwoBuffers",
+                  [](std::ostream& o) { o << std::string(2 * kStandardBufferSize + 3, 't'); }},
+        WriteCase{"BlockWrite", [](std::ostream& o) { o.write("0123456789abcdef", 16); }},
+        WriteCase{"CharactersOneByOne",
+                  [](std::ostream& o) {
+                    for (int i = 0; i < 11; ++i) {
+                      o.put('c');
+                    }
+                  }},
+        WriteCase{"WrittenText", [](std::ostream& o) { writeText(o, std::string(11, 'w')); }},
+        WriteCase{"WrittenTextLargerThanTheBuffer",
+                  [](std::ostream& o) { writeText(o, std::string(kStandardBufferSize + 5, 'w')); }},
+        WriteCase{"WrittenIntegers",
+                  [](std::ostream& o) {
+                    writeInteger(o, 1234567890);
+                    writeInteger(o, 1234567890);
+                  }},
+        WriteCase{"NumberInAWideField",
+                  [](std::ostream& o) {
+                    o << std::fixed << std::setprecision(3);
+                    o.width(40);
+                    writeNumber(o, 95.5);
+                  }},
+        WriteCase{"NumberInAFieldWiderThanTheBuffer",
+                  [](std::ostream& o) {
+                    o.width(kStandardBufferSize + 1);
+                    writeNumber(o, 1.0);
+                  }},
+        WriteCase{"NumberByTheStream", [](std::ostream& o) { o << std::setw(40) << 7.25; }},
+        WriteCase{"Flush", [](std::ostream& o) { o << std::flush; }, true},
+        WriteCase{"LineEnd", [](std::ostream& o) { o << std::endl; }, true}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+
+// A device that fills up after `limit` bytes: the bytes before the limit
+// arrive once each and in order, the write that reaches it fails, and nothing
+// is tried after it.
+class StreamsFillingDevice : public StandardStreams, public testing::WithParamInterface<long> {};
+
+TEST_P(StreamsFillingDevice, BytesUpToTheLimitArriveOnce) {
+  const long limit = GetParam();
+  fake.writeLimit = limit;
+  // The stream is bad from the operation whose write failed.
+  const auto check = [&] { ASSERT_EQ(out.bad(), fake.failedWrites > 0); };
+  // Pieces of many sizes, each byte telling its place, some larger than the
+  // buffer.
+  std::string sent;
+  for (long size : {7L, kStandardBufferSize - 3, 5L, kStandardBufferSize + 9, 1L, 300L,
+                    2 * kStandardBufferSize, 11L}) {
+    std::string piece;
+    for (long i = 0; i < size; ++i) {
+      piece += static_cast<char>('a' + (sent.size() + piece.size()) % 23);
+    }
+    out << piece;
+    check();
+    sent += piece;
+    out << std::flush;  // with and without
+    check();
+    if (size % 2 == 0) {
+      out.put('\n');
+      check();
+      sent += '\n';
+    }
+  }
+  out.flush();
+  check();
+  ASSERT_LT(limit, static_cast<long>(sent.size()));
+  EXPECT_EQ(fake.written.size(), static_cast<std::size_t>(limit));
+  EXPECT_EQ(fake.written, sent.substr(0, static_cast<std::size_t>(limit)));
+  EXPECT_TRUE(out.bad());
+  const std::size_t tries = fake.writes.size();
+  out.clear();
+  out << "after" << std::flush;
+  EXPECT_EQ(fake.writes.size(), tries);
+  EXPECT_EQ(report(), std::make_pair(1, std::string("velmora: cannot write standard output: "
+                                                    "No space left on device\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, StreamsFillingDevice,
+                         testing::Values(0L, 1L, 6L, 7L, 8L, kStandardBufferSize - 1,
+                                         kStandardBufferSize, kStandardBufferSize + 1,
+                                         2 * kStandardBufferSize + 20, 3 * kStandardBufferSize));
 
 TEST_F(StandardStreams, InputComesInChunksUntilItsEnd) {
   fake.input = "abcdef";

@@ -5,9 +5,10 @@ would: tmux and GNU screen. While it runs, its colours and title are in the
 window; after Ctrl+D or Ctrl+C the shell gets the window back as it was.
 
 tmux answers the colour questions when it knows the pane's colours (set
-here by the window-style option), so the program colours the whole pane;
-without them, it colours the cells. GNU screen answers no colour question,
-so the program colours the cells there.
+here by the window-style option), and takes the colours a program sets even
+when it knows none: the program colours the whole pane either way. GNU
+screen answers no colour question, so the program colours the cells there,
+in the nearest of its 256 colours.
 
 A client that is not installed is skipped.
 
@@ -42,9 +43,10 @@ WINDOW_NORMAL = ("#0037da", "#f9f1a5")
 WINDOW_ALERT = ("#c50f1f", "#61d6d6")
 PANE_OWN = ("#111111", "#eeeeee")
 
-# The cell colours in each mode, as (foreground, background) SGR numbers.
-CELL_NORMAL = (34, 103)
-CELL_ALERT = (31, 106)
+# The cell colours in each mode, as (foreground, background) SGR colours:
+# the nearest of 256.
+CELL_NORMAL = ((5, 26), (5, 229))
+CELL_ALERT = ((5, 160), (5, 80))
 CELL_DEFAULT = (None, None)
 
 # How the run ends: the key, as tmux and screen are told to type it.
@@ -188,24 +190,21 @@ class Tmux(unittest.TestCase):
                 wait_for(self.pane_colours, PANE_OWN, "the pane's own colours after the end")
                 wait_for(self.pane_title, "before", "the pane's own title after the end")
 
-    def test_cell_colours_where_tmux_knows_none(self):
+    def test_whole_pane_where_tmux_knows_no_colours(self):
         for name, key, _ in ENDINGS:
             with self.subTest(ending=name):
                 self.start(known_colours=False)
-                self.assertEqual(colours_before(self.screen(), COLUMNS), CELL_NORMAL)
-                self.assertEqual(self.pane_title(), TITLE)
+                wait_for(self.pane_colours, WINDOW_NORMAL, "normal at start")
                 self.type("0")
-                text = self.wait_for_text(TRY_AGAIN)
-                self.assertEqual(colours_before(text, TRY_AGAIN), CELL_ALERT)
+                self.wait_for_text(TRY_AGAIN)
+                wait_for(self.pane_colours, WINDOW_ALERT, "alert after a bad answer")
                 self.tmux("send-keys", "-t", "velmora", key)
                 text = self.wait_for_text(PROMPT, 2)
-                # The shell's prompt, and what it echoes, in the pane's own
-                # colours.
-                self.assertEqual(colours_before(text, PROMPT), CELL_DEFAULT, text)
+                wait_for(self.pane_colours, self.own, "the pane's own colours after the end")
+                # Nothing coloured in the cells either.
                 self.type("echo done")
                 text = self.wait_for_text("\ndone")
                 self.assertEqual(colours_before(text, "\ndone"), CELL_DEFAULT, text)
-                self.assertEqual(self.pane_colours(), self.own)
                 wait_for(self.pane_title, "before", "the pane's own title after the end")
 
 

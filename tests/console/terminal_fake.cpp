@@ -42,8 +42,20 @@ bool terminalWrite(const char* data, long size) {
   FakeDescriptors& fake = fakeDescriptors();
   fake.writes.push_back(size);
   if (fake.writeError != 0) {
+    ++fake.failedWrites;
     errno = fake.writeError;
     return false;
+  }
+  if (fake.writeLimit >= 0 && size > fake.writeLimit) {
+    // A device that fills up: the bytes that fit arrive, then the write fails.
+    fake.written.append(data, static_cast<std::size_t>(fake.writeLimit));
+    fake.writeLimit = 0;
+    ++fake.failedWrites;
+    errno = ENOSPC;
+    return false;
+  }
+  if (fake.writeLimit >= 0) {
+    fake.writeLimit -= size;
   }
   fake.written.append(data, static_cast<std::size_t>(size));
   return true;

@@ -15,6 +15,9 @@ struct FakeDescriptors {
   std::string written;       // everything written to standard output
   std::vector<long> writes;  // the size of every write
   int writeError = 0;        // when not 0, every write fails with it
+  long writeLimit = -1;      // when not -1, the bytes the writes take in all; a write
+                             // that does not fit takes what fits and fails with ENOSPC
+  int failedWrites = 0;
   int readCalls = 0;
   bool wholeWindow = false;  // what terminalShowsWholeWindow answers
 };

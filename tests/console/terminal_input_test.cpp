@@ -23,6 +23,8 @@ std::string describe(const std::vector<InputEvent>& events) {
       text += "<at " + std::to_string(event.which) + "," + std::to_string(event.column) + ">";
     } else if (event.kind == InputKind::colourReport) {
       text += "<" + std::to_string(event.which) + "=" + event.text + ">";
+    } else if (event.kind == InputKind::titleReport) {
+      text += "<title=" + event.text + ">";
     } else {
       text += kNames[static_cast<int>(event.kind)];
     }
@@ -84,8 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A colour that is no colour value is dropped with its reply.
         Case{"ColourWithSpaceDropped", "\x1b]11;a b\a1", "1"},
         Case{"OverLongColourDropped", "\x1b]11;" + std::string(65, 'a') + "\a1", "1"},
-        Case{"CursorColourDropped", "\x1b]12;rgb:0/0/0\a", ""},
+        Case{"CursorColour", "\x1b]12;rgb:0/0/0\a", "<12=rgb:0/0/0>"},
         Case{"FractionalIntensities", "\x1b]10;rgbi:0.5/0.25/1.0\a", "<10=rgbi:0.5/0.25/1.0>"},
+        // The window title, where it is one: printable, whole characters,
+        // bounded; an empty title, as terminals that hide it send, is none.
+        Case{"Title", "\x1b]lshell: ~/d\xc3\xa9j\xc3\xa0\x1b\\",
+             "<title=shell: ~/d\xc3\xa9j\xc3\xa0>"},
+        Case{"TitleEndedByEightBitSt",
+             "\x1b]lsh\x9c"
+             "1",
+             "<title=sh>1"},
+        Case{"EmptyTitleDropped", "\x1b]l\x1b\\1", "1"},
+        Case{"TitleWithControlDropped", "\x1b]la\tb\x1b\\1", "1"},
+        Case{"TitleWithC1CharacterDropped", "\x1b]la\xc2\x85\x1b\\1", "1"},
+        Case{"TitleWithBrokenUtf8Dropped", "\x1b]la\xc3\x1b\\1", "1"},
+        Case{"OverLongTitleDropped", "\x1b]l" + std::string(121, 'a') + "\x1b\\1", "1"},
         // Broken and unknown control strings: up to the terminator, a line
         // end, CAN or SUB, another sequence, or their bounded length.
         Case{"StringsOfEveryKind", "\x1bP1$r0m\x1b\\\x1bX1\x1b\\\x1b^2\x1b\\\x1b_3\x1b\\4", "4"},

@@ -25,13 +25,26 @@ PROGRAM = None
 QUERY = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c"
 REPORTED = b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:eeee/dddd/cccc\x07"
 ATTRIBUTES = b"\x1b[?62;22c"
+# The normal mode's window colours tried, then the question again, the
+# cursor's colour and the title too; a terminal that takes them reports
+# them back.
+TRIAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
+QUERY_AGAIN = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c"
+TAKEN = (b"\x1b]10;rgb:0000/3737/dada\x1b\\\x1b]11;rgb:f9f9/f1f1/a5a5\x1b\\"
+         b"\x1b]12;rgb:4444/5555/6666\x1b\\" + ATTRIBUTES)
 
-WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
-WINDOW_ALERT = b"\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a"
-WINDOW_RESTORE = b"\x1b]10;rgb:1111/2222/3333\a\x1b]11;rgb:eeee/dddd/cccc\a"
-CELL_NORMAL = b"\x1b[0;34;103m"
-CELL_ALERT = b"\x1b[0;31;106m"
-CELL_RESTORE = b"\x1b[0m"
+WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a\x1b]12;rgb:00/37/da\a"
+WINDOW_ALERT = b"\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a\x1b]12;rgb:c5/0f/1f\a"
+# The window's own colours, the cursor's as it reported after the trial,
+# then its default.
+WINDOW_RESTORE = (b"\x1b]10;rgb:1111/2222/3333\a\x1b]11;rgb:eeee/dddd/cccc\a"
+                  b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a")
+# In cell colours a mode paints the screen below the cursor, and each line
+# end the row it starts.
+PAINT = b"\x1b[K"
+CELL_NORMAL = b"\x1b[0;34;103m\x1b[J"
+CELL_ALERT = b"\x1b[0;31;106m\x1b[J"
+CELL_RESTORE = b"\x1b[0m\x1b[J"
 TITLE = b"\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a"
 TITLE_RESTORE = b"\x1b[23;0t"
 
@@ -73,6 +86,9 @@ class Terminal:
             self.read_until(QUERY)
             if answers is not None:
                 self.type(typed_first + ANSWERS[answers])
+            if answers == "colours":
+                self.read_until(TRIAL + QUERY_AGAIN)
+                self.type(TAKEN)
 
     def read_until(self, wanted, timeout=10):
         end = time.monotonic() + timeout
@@ -148,9 +164,14 @@ DIALOGUE = [
 ]
 
 
+def painted(text):
+    """`text` as written in cell colours: each line end paints the next row."""
+    return text.replace(b"\r\n", b"\r\n" + PAINT)
+
+
 def cell_colours(pieces):
     markers = {b"<normal>": CELL_NORMAL, b"<alert>": CELL_ALERT}
-    return b"".join(markers.get(piece, piece) for piece in pieces)
+    return b"".join(markers.get(piece, painted(piece)) for piece in pieces)
 
 
 def whole_window(pieces):
@@ -179,14 +200,14 @@ class Presenters(unittest.TestCase):
             with self.subTest(answers=answers):
                 t = self.start(answers)
                 text = t.read_until(COLUMNS)
-                self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:120])
+                self.assertTrue(text.startswith(CELL_NORMAL + TITLE + painted(BANNER_START)), text[:120])
                 self.assertNotIn(b"\x1b]1", text)
                 for typed, pieces in DIALOGUE:
                     t.type(typed + b"\n")
                     expected = cell_colours(pieces)
-                    self.assertEqual(t.read_until(expected), typed + b"\r\n" + expected)
+                    self.assertEqual(t.read_until(expected), typed + b"\r\n" + PAINT + expected)
                 t.type(b"\x04")
-                self.assertEqual(t.read_rest(), b"\r\n" + CELL_RESTORE + TITLE_RESTORE)
+                self.assertEqual(t.read_rest(), b"\r\n" + PAINT + CELL_RESTORE + TITLE_RESTORE)
                 status = t.wait()
                 self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
 
@@ -223,10 +244,10 @@ class Presenters(unittest.TestCase):
         # dropped, neither shown nor typed.
         t = self.start(None)
         text = t.read_until(COLUMNS)
-        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:120])
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + painted(BANNER_START)), text[:120])
         time.sleep(0.4)
         t.type(ANSWERS["colours"] + b"8\n")
-        self.assertEqual(t.read_until(MAXIMUM), b"8\r\n\r\n\r\n" + MAXIMUM)
+        self.assertEqual(t.read_until(MAXIMUM), painted(b"8\r\n\r\n\r\n") + MAXIMUM)
 
     def test_the_terminal_edits_nothing_while_the_questions_are_asked(self):
         # The program echoes and edits the answers; the signal keys stay the
@@ -277,7 +298,7 @@ class Presenters(unittest.TestCase):
     def test_empty_no_color_is_not_set(self):
         t = self.start(environment={"NO_COLOR": ""})
         text = t.read_until(COLUMNS)
-        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:80])
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + painted(BANNER_START)), text[:80])
 
     def test_no_color_keeps_the_title_only(self):
         t = self.start(environment={"NO_COLOR": "1"})
@@ -329,11 +350,11 @@ class MixedStreams(unittest.TestCase):
     def check_cell_colours(self, text):
         self.assertNotIn(QUERY, text)
         self.assertNotIn(b"\x1b]1", text)
-        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:120])
+        self.assertTrue(text.startswith(CELL_NORMAL + TITLE + painted(BANNER_START)), text[:120])
         # Nothing typed is echoed here: the answers come from elsewhere.
         self.assertIn(COLUMNS + CELL_ALERT + b"\a\t NUMBER OF COLUMNS must be a POSITIVE number. "
-                      + TRY_AGAIN + CELL_NORMAL + b"\r\n\r\n" + MAXIMUM, text)
-        self.assertTrue(text.endswith(b"\r\n" + CELL_RESTORE + TITLE_RESTORE), text[-80:])
+                      + TRY_AGAIN + CELL_NORMAL + painted(b"\r\n\r\n") + MAXIMUM, text)
+        self.assertTrue(text.endswith(b"\r\n" + PAINT + CELL_RESTORE + TITLE_RESTORE), text[-80:])
 
     def test_output_a_terminal_input_a_pipe_gets_cell_colours(self):
         master, slave = os.openpty()
@@ -532,7 +553,9 @@ class JobControl(unittest.TestCase):
                 time.sleep(0.005)
             self.assertEqual(t.local_modes() & echo_and_lines, 0)
             t.type(ANSWERS["colours"])
-            text = t.read_until(COLUMNS + WINDOW_NORMAL)
+            # Nothing reported after the trial in time: the window colours
+            # stay, the cursor's untouched.
+            text = t.read_until(COLUMNS + TRIAL)
             self.assertNotIn(CELL_NORMAL, text)
             # The answers are the program's to echo and edit.
             self.assertEqual(t.local_modes() & echo_and_lines, 0)

@@ -83,3 +83,19 @@ TEST_F(LoadScores, EndOfInputEndsLoading) {
 }
 
 }  // namespace
+
+namespace {
+
+// The prompt is written after "Enter ", whatever its length.
+TEST(LoadScoresPrompt, AnyLengthFollowsEnter) {
+  for (const std::string& prompt : {std::string(), std::string("#"), std::string(58, 'p'),
+                                    std::string(59, 'q'), std::string(300, 'r')}) {
+    ConsoleStreams console;
+    resetConsole(console, "5\n-1\n");
+    ScoreArray scores{};
+    ASSERT_EQ(loadScores(prompt, "Student Score", scores, 100, console.in, console.out), 1);
+    EXPECT_EQ(console.out.str(), "Enter " + prompt + "1: Enter " + prompt + "2: ") << prompt.size();
+  }
+}
+
+}  // namespace

@@ -74,6 +74,50 @@ TEST(PrintStatisticsHuge, AverageStaysFinite) {
   EXPECT_NE(out.str().find("average score is: " + expected.str()), std::string::npos);
 }
 
+// More huge scores than any scale below the array's size keeps finite, next
+// to zeros placed first, last or between them. Each score is a whole number
+// of units of 2^1019 (16 to 31 units, near the largest double), so the sum
+// in units is exact and the mean, rounded once, is the double nearest to
+// units / size, scaled back.
+TEST(PrintStatisticsHuge, ManyHugeScoresNextToZeros) {
+  enum class Zeros { first, last, between };
+  for (int size = 17; size <= kPhysicalSize; ++size) {
+    for (int huge = 17; huge <= size; ++huge) {
+      for (Zeros zeros : {Zeros::first, Zeros::last, Zeros::between}) {
+        std::vector<double> values;
+        int units = 0;
+        int placed = 0;
+        for (int i = 0; i < size; ++i) {
+          const int left = size - i;
+          const int zerosLeft = (size - huge) - (i - placed);
+          const bool isZero = zeros == Zeros::first  ? zerosLeft > 0
+                              : zeros == Zeros::last ? left <= zerosLeft
+                                                     : zerosLeft > 0 && i % 2 == 1;
+          if (isZero || huge - placed == 0) {
+            values.push_back(0);
+            continue;
+          }
+          const int unit = 31 - (placed * 7) % 16;
+          units += unit;
+          ++placed;
+          values.push_back(std::ldexp(unit, 1019));
+        }
+        ASSERT_EQ(placed, huge);
+        ASSERT_EQ(values.size(), static_cast<std::size_t>(size));
+        std::ostringstream out;
+        printStatistics(arrayOf(values), size, out);
+        std::ostringstream average;
+        average << std::fixed << std::setprecision(2)
+                << std::ldexp(static_cast<double>(units) / size, 1019);
+        const std::string text = out.str();
+        const std::string averageLine = "\t*** The average score is: ";
+        ASSERT_EQ(text.substr(text.rfind(averageLine) + averageLine.size()), average.str())
+            << huge << " huge scores of " << size << ", zeros " << static_cast<int>(zeros);
+      }
+    }
+  }
+}
+
 // Scores so large that their plain sum overflows, unlike one another, as
 // loadScores leaves them: the sentinel in the slot after the last score, and
 // older scores in the slots past it. Each sum overflows; each mean is exact.
