@@ -24,13 +24,14 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_posix_test as base  # noqa: E402
 from terminal_posix_test import (  # noqa: E402
-    ATTRIBUTES, BANNER_START, CELL_NORMAL, COLUMNS, LOADING, MAXIMUM, QUERY, REPORTED,
-    TITLE, TITLE_RESTORE, TRY_AGAIN, WINDOW_NORMAL)
+    ATTRIBUTES, CELL_NORMAL, COLUMNS, LOADING, MAXIMUM, QUERY, QUERY_AGAIN,
+    REPORTED, TAKEN, TITLE, TITLE_RESTORE, TRIAL, TRY_AGAIN, WINDOW_NORMAL)
 
 # GNU screen keeps the title as the window's hardstatus, emptied at the end.
 SCREEN_TITLE_RESTORE = b"\x1b[23;0t\x1b]2;\a"
 # Replies of no interest to the program: they must not end its wait.
 SECONDARY_ATTRIBUTES = b"\x1b[>41;354;0c"
+BANNER_START = b"This program"
 FIRST_SCORE = b"Enter score for student #1: "
 SECOND_SCORE = b"Enter score for student #2: "
 ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\a\x1b]*(\a|\x1b\\)")
@@ -154,22 +155,23 @@ class TheWaitForTheReplies(Case):
     # The first question waits 50 ms at most for the replies, the end of
     # the run 1 s from the asking.
 
-    def test_the_first_question_comes_as_soon_as_the_attributes_reply(self):
+    def test_the_program_goes_on_as_soon_as_the_attributes_reply(self):
         # Whichever way the reply ends the replies: alone, after the
-        # colours, or split over two reads.
-        for name, pieces in (("attributes", [ATTRIBUTES]),
-                             ("colours", [REPORTED + ATTRIBUTES]),
-                             ("split", [REPORTED + ATTRIBUTES[:4], ATTRIBUTES[4:]])):
+        # colours, split over two reads, or after the second question: what
+        # comes next, the first question or the second, comes at once.
+        for name, pieces, next_output in (
+                ("attributes", [ATTRIBUTES], BANNER_START),
+                ("colours", [REPORTED + ATTRIBUTES], QUERY_AGAIN),
+                ("split", [REPORTED + ATTRIBUTES[:4], ATTRIBUTES[4:]], QUERY_AGAIN),
+                ("second question", [REPORTED + ATTRIBUTES, QUERY_AGAIN, TAKEN], BANNER_START)):
             with self.subTest(replies=name):
                 delays = []
                 for _ in range(5):
                     run, _ = self.asked()
-                    for piece in pieces[:-1]:
-                        run.type(piece)
-                        time.sleep(0.005)
+                    play(run, pieces[:-1])
                     replied = time.monotonic()
                     run.type(pieces[-1])
-                    run.read_until(BANNER_START)
+                    run.read_until(next_output)
                     delays.append(time.monotonic() - replied)
                 self.assertLess(statistics.median(delays), 0.03, delays)
 
@@ -177,11 +179,16 @@ class TheWaitForTheReplies(Case):
         # A terminal that keeps sending other replies, or one unended
         # string a byte at a time: the first question still comes at the
         # limit, in cell colours, and the run ends 1 s after the asking.
-        for name, piece in (("replies", SECONDARY_ATTRIBUTES + REPORTED), ("string", None)):
+        for name, piece in (("replies", SECONDARY_ATTRIBUTES + REPORTED), ("string", None),
+                            ("after the second question", SECONDARY_ATTRIBUTES + TAKEN[:-9])):
             with self.subTest(sending=name):
                 run, asked = self.asked()
                 # Ended at once: both waits pass while the bytes come.
                 run.type(b"\x04")
+                if name == "after the second question":
+                    run.type(REPORTED + ATTRIBUTES)
+                    run.read_until(QUERY_AGAIN)
+                    asked = time.monotonic()
                 if name == "string":
                     run.type(b"\x1bP")
                     trickle = Trickle(run.fd, b"x")
@@ -190,7 +197,8 @@ class TheWaitForTheReplies(Case):
                 self.addCleanup(trickle.stop)
                 text = run.read_until(COLUMNS)
                 self.assertLess(time.monotonic() - asked, 0.3)
-                self.assertTrue(text.startswith(CELL_NORMAL + TITLE + BANNER_START), text[:80])
+                if name != "after the second question":
+                    self.assertTrue(text.startswith(CELL_NORMAL + TITLE), text[:80])
                 _, ended = run.read_to_end()
                 trickle.stop()
                 self.assertLess(ended - asked, 1.6)
@@ -218,6 +226,17 @@ class TheWaitForTheReplies(Case):
         self.assertLess(ended - typed, 0.4)
 
 
+def play(run, pieces):
+    """Types each of `pieces` in a read of its own; a piece that is the
+    program's question to the terminal is waited for instead."""
+    for piece in pieces:
+        if piece == QUERY_AGAIN:
+            run.read_until(QUERY_AGAIN)
+        else:
+            run.type(piece)
+            time.sleep(0.01)
+
+
 def dialogue(text):
     """What the user sees of the dialogue: the text without the sequences."""
     return ESCAPES.sub(b"", text)
@@ -232,15 +251,18 @@ class AnswersTypedWhileAsking(Case):
         ("split by a reply", [b"8\n1", REPORTED, b"00\n5", ATTRIBUTES, b"0\n"]),
         ("with no reply", [b"8\n", b"100\n", b"50\n"]),
         ("after the attributes", [ATTRIBUTES + b"8\n100\n", b"50\n"]),
+        ("around the second question",
+         [b"8\n", REPORTED + ATTRIBUTES, QUERY_AGAIN, b"1", TAKEN[:TAKEN.index(b"\x1b]11")], b"00\n",
+          TAKEN[TAKEN.index(b"\x1b]11"):],
+          b"50\n"]),
+        ("second question unanswered", [REPORTED + ATTRIBUTES, QUERY_AGAIN, b"8\n100\n50\n"]),
     ]
 
     def test_each_answer_once_and_the_dialogue_goes_on(self):
         for name, pieces in self.CASES:
             with self.subTest(typed=name):
                 run, _ = self.asked()
-                for piece in pieces:
-                    run.type(piece)
-                    time.sleep(0.01)
+                play(run, pieces)
                 text = dialogue(run.read_until(SECOND_SCORE))
                 self.assertIn(COLUMNS + b"8\r\n", text)
                 self.assertIn(MAXIMUM + b"100\r\n", text)
@@ -254,10 +276,10 @@ class AnswersTypedWhileAsking(Case):
                 self.assertEqual(dialogue(run.seen), b"", "more than one answer to #2")
 
     def test_an_answer_typed_before_the_start_is_kept(self):
-        for replies in (ATTRIBUTES, REPORTED + ATTRIBUTES, b""):
+        for replies in ([ATTRIBUTES], [REPORTED + ATTRIBUTES, QUERY_AGAIN, TAKEN], [b""]):
             with self.subTest(replies=replies):
                 run, _ = self.asked(typed_at_exec=b"8\n")
-                run.type(replies)
+                play(run, replies)
                 text = dialogue(run.read_until(MAXIMUM))
                 self.assertIn(COLUMNS + b"8\r\n", text)
                 self.assertNotIn(TRY_AGAIN, text)
@@ -266,10 +288,13 @@ class AnswersTypedWhileAsking(Case):
 
 
 class ReportedColoursGivenBack(Case):
-    # The longest values accepted, 64 characters each: both come back
-    # whole, each with its terminator, at the end and on a signal.
+    # The longest values accepted, 64 characters each: the window's own
+    # colours, and the cursor's reported after the trial, come back whole,
+    # each with its terminator, at the end and on a signal.
     FOREGROUND = b"rgb:" + b"1" * 20 + b"/" + b"2" * 19 + b"/" + b"3" * 19
     BACKGROUND = b"rgbi:0.125/0.25/" + b"9" * 48
+    CURSOR = b"rgb:" + b"4" * 60
+    TAKEN_CURSOR = TAKEN.replace(b"rgb:4444/5555/6666", CURSOR)
 
     def given_back(self, text, number, value):
         restore = re.compile(rb"\x1b\]%d;([^\a\x1b]*)(\a|\x1b\\)" % number)
@@ -279,14 +304,18 @@ class ReportedColoursGivenBack(Case):
     def check(self, end):
         self.assertEqual(len(self.FOREGROUND), 64)
         self.assertEqual(len(self.BACKGROUND), 64)
+        self.assertEqual(len(self.CURSOR), 64)
         run, _ = self.asked()
         run.type(b"\x1b]10;" + self.FOREGROUND + b"\x1b\\\x1b]11;" + self.BACKGROUND + b"\a"
                  + ATTRIBUTES)
+        run.read_until(TRIAL + QUERY_AGAIN)
+        run.type(self.TAKEN_CURSOR)
         run.read_until(COLUMNS + WINDOW_NORMAL)
         end(run)
         text, _ = run.read_to_end()
         self.given_back(text, 10, self.FOREGROUND)
         self.given_back(text, 11, self.BACKGROUND)
+        self.given_back(text, 12, self.CURSOR)
         self.assertTrue(text.endswith(TITLE_RESTORE), text[-80:])
 
     def test_at_the_end_of_input(self):
@@ -345,7 +374,7 @@ class Environments(Case):
                     self.assertNotIn(QUERY, run.read_until(COLUMNS))
                 else:
                     run.read_until(QUERY, timeout=2)
-                    run.type(REPORTED + ATTRIBUTES)
+                    play(run, [REPORTED + ATTRIBUTES, QUERY_AGAIN, TAKEN])
                     run.read_until(COLUMNS + WINDOW_NORMAL)
                 run.type(b"\x04")
                 text, _ = run.read_to_end()
