@@ -294,29 +294,36 @@ class ReportedColoursGivenBack(Case):
     FOREGROUND = b"rgb:" + b"1" * 20 + b"/" + b"2" * 19 + b"/" + b"3" * 19
     BACKGROUND = b"rgbi:0.125/0.25/" + b"9" * 48
     CURSOR = b"rgb:" + b"4" * 60
-    TAKEN_CURSOR = TAKEN.replace(b"rgb:4444/5555/6666", CURSOR)
 
     def given_back(self, text, number, value):
         restore = re.compile(rb"\x1b\]%d;([^\a\x1b]*)(\a|\x1b\\)" % number)
         values = [match.group(1) for match in restore.finditer(text)]
         self.assertEqual(values[-1:], [value], text[-300:])
 
-    def check(self, end):
-        self.assertEqual(len(self.FOREGROUND), 64)
-        self.assertEqual(len(self.BACKGROUND), 64)
-        self.assertEqual(len(self.CURSOR), 64)
+    SHORT = {FOREGROUND: b"rgb:1111/2222/3333", BACKGROUND: b"rgb:eeee/dddd/cccc",
+             CURSOR: b"rgb:4444/5555/6666"}
+
+    def ended(self, end, foreground, background, cursor):
+        """What the program writes at the end, with the colours reported."""
         run, _ = self.asked()
-        run.type(b"\x1b]10;" + self.FOREGROUND + b"\x1b\\\x1b]11;" + self.BACKGROUND + b"\a"
-                 + ATTRIBUTES)
+        run.type(b"\x1b]10;" + foreground + b"\x1b\\\x1b]11;" + background + b"\a" + ATTRIBUTES)
         run.read_until(TRIAL + QUERY_AGAIN)
-        run.type(self.TAKEN_CURSOR)
+        run.type(TAKEN.replace(b"rgb:4444/5555/6666", cursor))
         run.read_until(COLUMNS + WINDOW_NORMAL)
         end(run)
-        text, _ = run.read_to_end()
+        return run.read_to_end()[0]
+
+    def check(self, end):
+        self.assertEqual([len(value) for value in self.SHORT], [64, 64, 64])
+        text = self.ended(end, self.FOREGROUND, self.BACKGROUND, self.CURSOR)
         self.given_back(text, 10, self.FOREGROUND)
         self.given_back(text, 11, self.BACKGROUND)
         self.given_back(text, 12, self.CURSOR)
         self.assertTrue(text.endswith(TITLE_RESTORE), text[-80:])
+        # Nothing else is cut short: the same end as with short values.
+        for long_value, short_value in self.SHORT.items():
+            text = text.replace(long_value, short_value)
+        self.assertEqual(text, self.ended(end, *self.SHORT.values()))
 
     def test_at_the_end_of_input(self):
         self.check(lambda run: run.type(b"\x04"))
