@@ -207,36 +207,19 @@ void decodeCsi(const std::string& sequence, unsigned char final, std::vector<Inp
 }
 
 void decodeSs3(unsigned char c, std::vector<InputEvent>& events) {
-  switch (c) {
-    case 'A':
-      emit(events, InputKind::up);
+  struct Key {
+    unsigned char final;
+    InputKind kind;
+  };
+  static constexpr Key kKeys[] = {
+      {'A', InputKind::up},        {'B', InputKind::down},     {'C', InputKind::right},
+      {'D', InputKind::left},      {'H', InputKind::home},     {'F', InputKind::end},
+      {'c', InputKind::wordRight}, {'d', InputKind::wordLeft}, {'M', InputKind::enter}};
+  for (const Key& key : kKeys) {
+    if (key.final == c) {
+      emit(events, key.kind);
       return;
-    case 'B':
-      emit(events, InputKind::down);
-      return;
-    case 'C':
-      emit(events, InputKind::right);
-      return;
-    case 'D':
-      emit(events, InputKind::left);
-      return;
-    case 'H':
-      emit(events, InputKind::home);
-      return;
-    case 'F':
-      emit(events, InputKind::end);
-      return;
-    case 'c':
-      emit(events, InputKind::wordRight);
-      return;
-    case 'd':
-      emit(events, InputKind::wordLeft);
-      return;
-    case 'M':
-      emit(events, InputKind::enter);
-      return;
-    default:
-      return;
+    }
   }
 }
 
