@@ -84,7 +84,7 @@ StandardOutput::int_type StandardOutput::overflow(int_type c) {
 
 std::streamsize StandardOutput::xsputn(const char* text, std::streamsize size) {
   // Most texts fit the space left: one copy.
-  if (error == 0 && size <= epptr() - pptr()) {
+  if (hasRoom(static_cast<std::size_t>(size))) {
     append(text, size);
     return size;
   }

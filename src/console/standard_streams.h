@@ -53,7 +53,7 @@ struct StandardOutput : std::streambuf {
   // The writers' fast path: copies `size` bytes when they fit the buffer
   // and no write has failed; false otherwise, for sputn to handle.
   bool tryAppend(const char* text, std::size_t size) {
-    if (error != 0 || static_cast<std::ptrdiff_t>(size) > epptr() - pptr()) {
+    if (!hasRoom(size)) {
       return false;
     }
     std::memcpy(pptr(), text, size);
@@ -66,7 +66,7 @@ struct StandardOutput : std::streambuf {
   // land past the end of what is written, and are overwritten later.
   template <std::size_t kBlock>
   bool tryAppendBlock(const char* block, std::size_t size) {
-    if (error != 0 || static_cast<std::ptrdiff_t>(kBlock) > epptr() - pptr()) {
+    if (!hasRoom(kBlock)) {
       return false;
     }
     std::memcpy(pptr(), block, kBlock);
@@ -80,6 +80,10 @@ struct StandardOutput : std::streambuf {
   int sync() override;
 
  private:
+  // No write has failed, and `size` bytes fit the space left.
+  bool hasRoom(std::size_t size) const {
+    return error == 0 && static_cast<std::ptrdiff_t>(size) <= epptr() - pptr();
+  }
   bool writeBuffered();
   // Copies `size` bytes that fit the space left.
   void append(const char* text, std::streamsize size);

@@ -196,21 +196,20 @@ bool settingTook(const TerminalColours& after) {
   return readsAs(after.foreground, kNormalText) && readsAs(after.background, kNormalBackground);
 }
 
-// A terminal that TERM names: set, not empty, and not "dumb".
-bool termNamesATerminal() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-// GNU screen, not a tmux inside it.
-bool insideScreen() {
-  const char* session = std::getenv("STY");
-  return session != nullptr && *session != '\0' && std::getenv("TMUX") == nullptr;
-}
-
+// A variable set and not empty.
 bool environmentHas(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
+}
+
+// A terminal that TERM names: set, not empty, and not "dumb".
+bool termNamesATerminal() {
+  return environmentHas("TERM") && std::strcmp(std::getenv("TERM"), "dumb") != 0;
+}
+
+// GNU screen, not a tmux inside it: an empty variable names neither.
+bool insideScreen() {
+  return environmentHas("STY") && !environmentHas("TMUX");
 }
 
 // The shades of cell colours that the terminal takes.
@@ -225,11 +224,6 @@ CellShades shadesTaken(bool multiplexer) {
     return kCells256;
   }
   return kCells16;
-}
-
-bool noColourWanted() {
-  const char* noColour = std::getenv("NO_COLOR");
-  return noColour != nullptr && *noColour != '\0';
 }
 
 // Signals whose default action ends the process, a crash's among them, and
@@ -313,7 +307,7 @@ void terminalOpen() {
   if (inputIsOutputTerminal()) {
     startEditing();
   }
-  if (noColourWanted()) {
+  if (environmentHas("NO_COLOR")) {
     return;
   }
   presenter = Presenter::cells;

@@ -57,6 +57,10 @@ inline constexpr std::string_view kPaintRow = "\x1b[K";
 // to the window's edge before its line end.
 bool rowsFilled();
 
+// The window's width in columns, as the terminal says it now; 80 when it
+// does not say.
+int queryWindowWidth();
+
 // The spaces that fill a row from `column` (from 0) to the edge of a
 // window `width` wide; none for a full row.
 std::string rowFill(int column, int width);

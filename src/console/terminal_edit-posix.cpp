@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -102,8 +101,7 @@ int knownWidth = 0;
 
 int windowWidth() {
   if (knownWidth == 0) {
-    winsize size;
-    knownWidth = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    knownWidth = queryWindowWidth();
   }
   return knownWidth;
 }

@@ -401,6 +401,15 @@ void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
   emitText(events, std::string(1, static_cast<char>(c)));
 }
 
+// A byte outside a sequence's grammar: the sequence is dropped, and the byte
+// decoded anew, unless it is the CAN or SUB that aborts the sequence.
+void dropSequence(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
+  begin(decoder, State::ground);
+  if (c != kCancel && c != kSubstitute) {
+    decodeGround(decoder, c, events);
+  }
+}
+
 void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
   switch (decoder.state) {
     case State::ground:
@@ -436,11 +445,7 @@ void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>&
         begin(decoder, State::ground);
         return;
       }
-      // Outside the grammar: the sequence is dropped, the byte decoded anew.
-      begin(decoder, State::ground);
-      if (c != kCancel && c != kSubstitute) {
-        decodeGround(decoder, c, events);
-      }
+      dropSequence(decoder, c, events);
       return;
     case State::ss3:
       if (c >= 0x20 && c <= 0x7e) {
@@ -448,10 +453,7 @@ void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>&
         begin(decoder, State::ground);
         return;
       }
-      begin(decoder, State::ground);
-      if (c != kCancel && c != kSubstitute) {
-        decodeGround(decoder, c, events);
-      }
+      dropSequence(decoder, c, events);
       return;
     case State::string:
       decodeString(decoder, c, events);

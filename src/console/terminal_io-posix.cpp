@@ -76,17 +76,12 @@ constexpr std::size_t kLongestRow = 4096;
 constexpr int kTabStop = 8;
 std::string rowSoFar;
 
-int outputWidth() {
-  winsize size;
-  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-}
-
 // `text` as the terminal is to show it in cell colours: each line end
 // paints the row it starts, and where erasing paints nothing, each row
 // ended is filled first and tabs are written as spaces.
 std::string painted(std::string_view text) {
   const bool fill = rowsFilled();
-  const int width = fill ? outputWidth() : 0;
+  const int width = fill ? queryWindowWidth() : 0;
   std::string shown;
   shown.reserve(text.size() + 16);
   std::size_t rowStart = 0;
@@ -117,6 +112,11 @@ std::string painted(std::string_view text) {
 }
 
 }  // namespace
+
+int queryWindowWidth() {
+  winsize size;
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
 
 void noteRowEnded() {
   rowSoFar.clear();

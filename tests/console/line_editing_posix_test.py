@@ -31,19 +31,15 @@ except ImportError:  # an interpreter of its own: Debian's python3-pyte is pure 
     import pyte
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal_posix_test import SHELL  # noqa: E402  the job-control shell
+# The job-control shell, and the sequences the terminal tests share.
+from terminal_posix_test import (  # noqa: E402
+    ATTRIBUTES, CELL_RESTORE, PAINT, QUERY, SHELL, TITLE_RESTORE)
+from terminal_posix_test import REPORTED as COLOURS  # noqa: E402
 
 PROGRAM = None
 
-QUERY = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c"
-COLOURS = b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:eeee/dddd/cccc\x07"
-ATTRIBUTES = b"\x1b[?62;22c"
 WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
 CELL_NORMAL = b"\x1b[0;34;103m"
-# In cell colours each row written in a mode is painted to its end.
-PAINT = b"\x1b[K"
-CELL_RESTORE = b"\x1b[0m\x1b[J"
-TITLE_RESTORE = b"\x1b[23;0t"
 
 # Broken replies: a colour cut off, its other half in the 8-bit form, an
 # unknown control string with no terminator, and both device-attributes

@@ -37,8 +37,9 @@ SECOND_SCORE = b"Enter score for student #2: "
 ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\a\x1b]*(\a|\x1b\\)")
 
 
-class Run:
-    """The program on a pseudo-terminal. `typed_at_exec` is typed, and
+class Run(base.Terminal):
+    """The program on a pseudo-terminal, started as the other terminal tests
+    start it but answered by the test itself. `typed_at_exec` is typed, and
     echoed by the terminal, before the program starts."""
 
     def __init__(self, environment=None, typed_at_exec=b""):
@@ -63,18 +64,6 @@ class Run:
         os.write(go_write, b"x")
         os.close(go_write)
 
-    def read_until(self, wanted, timeout=10):
-        end = time.monotonic() + timeout
-        while wanted not in self.seen:
-            left = end - time.monotonic()
-            if left <= 0:
-                raise AssertionError("no %r in %r" % (wanted, self.seen[-300:]))
-            if not self.read_some(left):
-                raise AssertionError("ended before %r: %r" % (wanted, self.seen[-300:]))
-        at = self.seen.index(wanted) + len(wanted)
-        text, self.seen = self.seen[:at], self.seen[at:]
-        return text
-
     def read_some(self, timeout):
         ready, _, _ = select.select([self.fd], [], [], timeout)
         if ready:
@@ -96,9 +85,6 @@ class Run:
         ended = time.monotonic()
         text, self.seen = self.seen, b""
         return text, ended
-
-    def type(self, text):
-        os.write(self.fd, text)
 
     def wait(self):
         _, status = os.waitpid(self.pid, 0)

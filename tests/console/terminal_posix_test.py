@@ -62,7 +62,7 @@ ANSWERS = {
     "colours": REPORTED + ATTRIBUTES,  # a terminal that knows its colours
     "attributes": ATTRIBUTES,          # one that answers only what every VT100 does
     "foreground": REPORTED[:REPORTED.index(b"\x1b]11")] + ATTRIBUTES,  # one colour of two
-    "nothing": b"",                    # one that answers nothing: the program waits 1 s
+    "nothing": b"",                    # one that answers nothing
 }
 
 
