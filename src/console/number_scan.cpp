@@ -43,19 +43,14 @@ std::int64_t capped(std::int64_t value, std::int64_t cap) {
   return value;
 }
 
-// The number as kept while it is read: value = digits * 10^scale. The
-// first digits are also kept as an integer, for the common short numbers.
+// The number as kept while it is read: value = digits * 10^scale.
 struct Scanned {
   bool negative = false;
   bool dropped = false;  // a nonzero digit past kKeptDigits was seen
   int count = 0;         // significant digits kept, no leading zeros
   std::int64_t scale = 0;
-  std::uint64_t mantissa = 0;  // the first kExactDigits of them
   char digits[kKeptDigits];
 };
-
-// Up to 15 digits fit a double exactly.
-constexpr int kExactDigits = 15;
 
 void addDigit(Scanned& number, int c, bool afterPoint) {
   if (number.count == 0 && c == '0') {
@@ -65,9 +60,6 @@ void addDigit(Scanned& number, int c, bool afterPoint) {
     return;
   }
   if (number.count < kKeptDigits) {
-    if (number.count < kExactDigits) {
-      number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-    }
     number.digits[number.count++] = static_cast<char>(c);
     if (afterPoint) {
       --number.scale;
@@ -82,28 +74,12 @@ void addDigit(Scanned& number, int c, bool afterPoint) {
   }
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kLargestExactPower = 22;
-
+// The kept digits and the power as the library's text: correctly rounded
+// on every toolchain, which the C libraries' strtod is not.
 Extraction convert(Scanned& number, std::int64_t exponent) {
   if (number.count == 0) {
     return {true, number.negative ? -0.0 : 0.0};
   }
-  const std::int64_t exactPower = number.scale + exponent;
-  if (number.count <= kExactDigits && !number.dropped && exactPower >= -kLargestExactPower &&
-      exactPower <= kLargestExactPower) {
-    // Both operands exact, so one correctly rounded operation gives the
-    // nearest double.
-    double value = static_cast<double>(number.mantissa);
-    value = exactPower < 0 ? value / kExactPowersOfTen[-exactPower]
-                           : value * kExactPowersOfTen[exactPower];
-    return {true, number.negative ? -value : value};
-  }
-  // The kept digits and the power as the library's text: correctly rounded
-  // on every toolchain, which the C libraries' strtod is not.
   char text[kKeptDigits + 32];
   char* end = std::copy(number.digits, number.digits + number.count, text);
   if (number.dropped) {
@@ -153,9 +129,14 @@ struct Cursor {
   }
 };
 
+// Up to 15 digits fit a double exactly, as do the powers of ten up to 1e15.
+constexpr int kExactDigits = 15;
+constexpr double kExactPowersOfTen[kExactDigits + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The common short number, read straight from standard input's buffer:
-// white space, an optional sign, at most kExactDigits digits with an optional point, no
-// exponent, and the character after it already buffered. Consumes it and
+// white space, an optional sign, at most kExactDigits digits with an
+// optional point, no exponent, and the character after it already buffered. Consumes it and
 // gives its value; anything else is left to the general reading, with
 // nothing consumed.
 std::optional<Extraction> shortNumber(StandardInput& buffer) {
