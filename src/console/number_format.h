@@ -17,7 +17,7 @@ void writeTextThroughStream(std::ostream& out, std::string_view text);
 
 // `text` as it is, in one write. Inline, so that a fixed text is copied
 // into standard output's buffer with no call.
-inline void writeText(std::ostream& out, std::string_view text) {
+[[gnu::always_inline]] inline void writeText(std::ostream& out, std::string_view text) {
   StandardOutput* const buffer = standardOutputOf(out);
   if (buffer == nullptr || !buffer->tryAppend(text.data(), text.size())) {
     writeTextThroughStream(out, text);
