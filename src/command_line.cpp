@@ -90,7 +90,9 @@ std::optional<int> readCommandLine(const std::vector<std::string>& arguments, st
     return writeText(version, out, err);
   }
   if (known) {
-    err << "velmora: '" << first << "' must be the only argument";
+    err << "velmora: ";
+    writeQuoted(err, first);
+    err << " must be the only argument";
   } else {
     err << "velmora: unrecognised argument ";
     writeQuoted(err, first);
