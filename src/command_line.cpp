@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "command_line.h"
 #include "console/standard_streams.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "program.h"
 
 int main(int argc, char* argv[]) {

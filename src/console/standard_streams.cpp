@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/terminal_fake.h"
+#include "console/terminal/terminal_fake.h"
 
 namespace {
 

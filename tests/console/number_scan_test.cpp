@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/standard_streams.h"
-#include "console/terminal_fake.h"
+#include "console/terminal/terminal_fake.h"
 
 namespace {
 

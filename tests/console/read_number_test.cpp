@@ -11,7 +11,7 @@
 
 #include "console/console_input.h"
 #include "console/standard_streams.h"
-#include "console/terminal_fake.h"
+#include "console/terminal/terminal_fake.h"
 #include "console_streams.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "console/number_format.h"
-#include "console/terminal_fake.h"
+#include "console/terminal/terminal_fake.h"
 #include "program.h"
 
 namespace {

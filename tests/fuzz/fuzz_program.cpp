@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "console/standard_streams.h"
-#include "console/terminal_fake.h"
+#include "console/terminal/terminal_fake.h"
 #include "program.h"
 
 namespace {

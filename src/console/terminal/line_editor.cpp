@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/line_editor.h"
+#include "console/terminal/line_editor.h"
 
-#include "console/line_view.h"
+#include "console/terminal/line_view.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The platform's console: standard input and output as descriptors, and the
-// way the console's colours and title are shown.
-// One implementation per platform: terminal-posix.cpp, terminal-win32.cpp.
+// way the console's colours and title are shown. The one interface of the
+// terminal layer that the rest of the program sees, with one
+// implementation per platform: terminal-posix.cpp and the POSIX parts it
+// calls, and terminal-win32.cpp.
 #pragma once
 
 #include <iosfwd>

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
-// POSIX terminals: standard input and output as descriptors, and the
-// colours and title by escape sequences. How a mode is shown is chosen once,
-// at start:
+// How a mode is shown is chosen once, at start:
 // - whole window: the terminal reported its default colours before the
 //   first question, and reported the normal mode's colours after they were
 //   set, so the mode's colours become the window's default colours
@@ -18,21 +16,18 @@
 //   scrolled in are;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
-// The terminal is given back when the run ends, by end of input or by a
-// signal, and shown again when a stopped run continues.
-#include <errno.h>
+#include "console/terminal/presenter-posix.h"
+
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
-#include <string>
-#include <string_view>
 
-#include "console/terminal-posix.h"
-#include "console/terminal.h"
+#include "console/terminal/descriptors-posix.h"
+#include "console/terminal/line_view.h"
+#include "console/terminal/written_row.h"
 
 namespace {
 
@@ -46,7 +41,6 @@ constexpr std::size_t kWithoutCursor = 36;
 // The normal mode's window colours without the cursor's, whose own colour
 // is asked after them.
 constexpr std::string_view kWindowTrial = kWindowNormal.substr(0, kWithoutCursor);
-bool cursorColoured = false;
 constexpr unsigned kNormalText[] = {0x00, 0x37, 0xda};
 constexpr unsigned kNormalBackground[] = {0xf9, 0xf1, 0xa5};
 
@@ -58,7 +52,6 @@ constexpr CellShades kCells16 = {"\x1b[0;34;103m", "\x1b[0;31;106m"};
 constexpr CellShades kCells256 = {"\x1b[0;38;5;26;48;5;229m", "\x1b[0;38;5;160;48;5;80m"};
 constexpr CellShades kCellsDirect = {"\x1b[0;38;2;0;55;218;48;2;249;241;165m",
                                      "\x1b[0;38;2;197;15;31;48;2;97;214;214m"};
-CellShades cellShades = kCells16;
 // A mode shown in the cells paints the screen below the cursor in its
 // background; at the end the terminal's own colours take that back.
 constexpr std::string_view kPaintBelow = "\x1b[J";
@@ -72,53 +65,63 @@ constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORV
 // it reported it, after the stack's pop.
 constexpr std::string_view kTitleRestore = "\x1b[23;0t";
 constexpr std::string_view kScreenTitleRestore = "\x1b[23;0t\x1b]2;\a";
-char reportedTitleRestore[8 + 120 + 8];
-std::string_view titleRestore = kTitleRestore;
+
+constexpr int kTabStop = 8;
+
+enum class Kind { none, cells, wholeWindow };
+
+// What the terminal shows of ours.
+constexpr sig_atomic_t kNoMode = 0;
+constexpr sig_atomic_t kNormalMode = 1;
+constexpr sig_atomic_t kAlertMode = 2;
+
+struct Presenter {
+  bool titleAllowed = false;
+  // Inside GNU screen, whose erasing paints no background by default.
+  bool screenRows = false;
+  // The colours the window reported at start.
+  TerminalColours ownColours;
+  // Read by the signal handlers. The kind, the shades and the restores are
+  // set while the run starts and when late replies show the window kept
+  // its colours; the mode and the title shown are theirs to read at any
+  // time.
+  Kind kind = Kind::none;
+  CellShades cellShades = kCells16;
+  bool cursorColoured = false;
+  // The window's own colours, sent back at the end; built ahead so that a
+  // signal handler can write it.
+  char windowRestore[3 * 64 + 24] = {};
+  std::size_t windowRestoreSize = 0;
+  char reportedTitleRestore[8 + 120 + 8] = {};
+  std::string_view titleRestore = kTitleRestore;
+  volatile sig_atomic_t modeShown = kNoMode;
+  volatile sig_atomic_t titled = 0;
+};
+Presenter presenter;
 
 void keepTitle(const std::string& title) {
   if (title.empty()) {
     return;
   }
   const std::string text = std::string(kTitleRestore) + "\x1b]2;" + title + "\a";
-  if (text.size() <= sizeof reportedTitleRestore) {
-    std::memcpy(reportedTitleRestore, text.data(), text.size());
-    titleRestore = std::string_view(reportedTitleRestore, text.size());
+  if (text.size() <= sizeof presenter.reportedTitleRestore) {
+    std::memcpy(presenter.reportedTitleRestore, text.data(), text.size());
+    presenter.titleRestore = std::string_view(presenter.reportedTitleRestore, text.size());
   }
 }
-
-enum class Presenter { none, cells, wholeWindow };
-// Inside GNU screen, whose erasing paints no background by default.
-bool screenRows = false;
-Presenter presenter = Presenter::none;
-bool titleAllowed = false;
-
-// The colours the window reported at start.
-TerminalColours ownColours;
-
-// The window's own colours, sent back at the end; built once at start so
-// that a signal handler can write it.
-char windowRestore[3 * 64 + 24];
-std::size_t windowRestoreSize = 0;
-
-// What the terminal shows of ours, read by the signal handlers.
-constexpr sig_atomic_t kNoMode = 0;
-constexpr sig_atomic_t kNormalMode = 1;
-constexpr sig_atomic_t kAlertMode = 2;
-volatile sig_atomic_t modeShown = kNoMode;
-volatile sig_atomic_t titled = 0;
 
 std::string_view modeSequence(sig_atomic_t mode) {
   const bool alert = mode == kAlertMode;
-  if (presenter == Presenter::wholeWindow) {
+  if (presenter.kind == Kind::wholeWindow) {
     const std::string_view colours = alert ? kWindowAlert : kWindowNormal;
-    return cursorColoured ? colours : colours.substr(0, kWithoutCursor);
+    return presenter.cursorColoured ? colours : colours.substr(0, kWithoutCursor);
   }
-  return alert ? cellShades.alert : cellShades.normal;
+  return alert ? presenter.cellShades.alert : presenter.cellShades.normal;
 }
 
 std::string_view colourRestore() {
-  if (presenter == Presenter::wholeWindow) {
-    return std::string_view(windowRestore, windowRestoreSize);
+  if (presenter.kind == Kind::wholeWindow) {
+    return std::string_view(presenter.windowRestore, presenter.windowRestoreSize);
   }
   return kCellRestore;
 }
@@ -133,15 +136,15 @@ void buildWindowRestore(const TerminalColours& before, const TerminalColours& af
   std::string text;
   text += before.foreground.empty() ? "\x1b]110\a" : "\x1b]10;" + before.foreground + "\a";
   text += before.background.empty() ? "\x1b]111\a" : "\x1b]11;" + before.background + "\a";
-  cursorColoured = !after.cursor.empty();
-  if (cursorColoured && after.cursor != after.foreground) {
+  presenter.cursorColoured = !after.cursor.empty();
+  if (presenter.cursorColoured && after.cursor != after.foreground) {
     text += "\x1b]12;" + after.cursor + "\a";
   }
-  if (cursorColoured) {
+  if (presenter.cursorColoured) {
     text += "\x1b]112\a";
   }
-  windowRestoreSize = std::min(text.size(), sizeof windowRestore);
-  std::memcpy(windowRestore, text.data(), windowRestoreSize);
+  presenter.windowRestoreSize = std::min(text.size(), sizeof presenter.windowRestore);
+  std::memcpy(presenter.windowRestore, text.data(), presenter.windowRestoreSize);
 }
 
 // One colour component of a reported colour, from 1 to 4 hex digits,
@@ -202,11 +205,6 @@ bool environmentHas(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// A terminal that TERM names: set, not empty, and not "dumb".
-bool termNamesATerminal() {
-  return environmentHas("TERM") && std::strcmp(std::getenv("TERM"), "dumb") != 0;
-}
-
 // GNU screen, not a tmux inside it: an empty variable names neither.
 bool insideScreen() {
   return environmentHas("STY") && !environmentHas("TMUX");
@@ -226,143 +224,80 @@ CellShades shadesTaken(bool multiplexer) {
   return kCells16;
 }
 
-// Signals whose default action ends the process, a crash's among them, and
-// the stops.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT,
-                                  SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
-constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-
-void handle(int signalNumber, void (*handler)(int)) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signalNumber, &action, nullptr);
-}
-
-// Everything of ours off the terminal: its mode, colours and title.
-void giveBack() {
-  moveToAnswerEnd();
-  restoreTerminalMode();
-  if (modeShown != kNoMode) {
-    writeAllOut(colourRestore());
-  }
-  if (titled) {
-    writeAllOut(titleRestore);
-  }
-}
-
-// Gives the terminal back, then lets the signal take its default course.
-void restoreAndRaise(int signalNumber) {
-  const int savedErrno = errno;
-  giveBack();
-  signal(signalNumber, SIG_DFL);
-  unblockSignal(signalNumber);
-  raise(signalNumber);
-  errno = savedErrno;
-}
-
-// A stop: the shell gets its own terminal back while the program is
-// stopped, and ours is shown again when it continues.
-void onStopSignal(int signalNumber) {
-  const int savedErrno = errno;
-  restoreAndRaise(signalNumber);
-  handle(signalNumber, onStopSignal);
-  resumeTerminalMode();
-  if (modeShown != kNoMode) {
-    writeAllOut(modeSequence(modeShown));
-    if (presenter == Presenter::cells) {
-      writeAllOut(kPaintBelow);
-    }
-  }
-  if (titled) {
-    writeAllOut(kTitleSequence);
-  }
-  noteContinued();
-  errno = savedErrno;
+// The column after `text` written from a row's start, in a window `width`
+// wide.
+int columnAfter(const std::string& text, int width) {
+  return viewAfterQuestion(text, width).answerStart.column;
 }
 
 }  // namespace
 
-void terminalOpen() {
-  // A closed pipe on standard output ends the program quietly, even when
-  // the parent ignored the signal.
-  signal(SIGPIPE, SIG_DFL);
-  if (isatty(STDOUT_FILENO) != 1 || !termNamesATerminal()) {
-    return;
+void presenterOpen() {
+  presenter.titleAllowed = true;
+  if (insideScreen()) {
+    presenter.titleRestore = kScreenTitleRestore;
+    presenter.screenRows = true;
   }
-  titleAllowed = true;
-  const bool screen = insideScreen();
-  if (screen) {
-    titleRestore = kScreenTitleRestore;
-    screenRows = true;
-  }
-  for (int signalNumber : kEndingSignals) {
-    handle(signalNumber, restoreAndRaise);
-  }
-  for (int signalNumber : kStopSignals) {
-    handle(signalNumber, onStopSignal);
-  }
-  if (inputIsOutputTerminal()) {
-    startEditing();
-  }
+}
+
+void presenterChoose(bool editing) {
   if (environmentHas("NO_COLOR")) {
     return;
   }
-  presenter = Presenter::cells;
+  presenter.kind = Kind::cells;
   const bool tmux = environmentHas("TMUX");
-  cellShades = shadesTaken(screen || tmux);
+  presenter.cellShades = shadesTaken(presenter.screenRows || tmux);
   // GNU screen answers the device attributes itself at once, but passes the
   // colour questions on to the outer terminal: it is not asked.
-  if (screen || !editingAnswers()) {
+  if (presenter.screenRows || !editing) {
     return;
   }
-  ownColours = askTerminal();
-  if (!tmux && (ownColours.foreground.empty() || ownColours.background.empty())) {
+  presenter.ownColours = askTerminal();
+  const TerminalColours& own = presenter.ownColours;
+  if (!tmux && (own.foreground.empty() || own.background.empty())) {
     return;
   }
   // Whole window until the replies show otherwise: they may come late.
-  presenter = Presenter::wholeWindow;
-  buildWindowRestore(ownColours, TerminalColours{});
-  modeShown = kNormalMode;
+  presenter.kind = Kind::wholeWindow;
+  buildWindowRestore(own, TerminalColours{});
+  presenter.modeShown = kNormalMode;
   TerminalColours after;
   const bool answered = askAfterSetting(kWindowTrial, after);
-  if (answered || ownColours.foreground.empty() || ownColours.background.empty()) {
+  if (answered || own.foreground.empty() || own.background.empty()) {
     // Nothing shown yet but the trial: the first mode comes as settled.
-    modeShown = kNoMode;
+    presenter.modeShown = kNoMode;
     coloursAfterSetting(after);
-    if (presenter == Presenter::wholeWindow) {
-      modeShown = kNormalMode;
+    if (presenter.kind == Kind::wholeWindow) {
+      presenter.modeShown = kNormalMode;
     }
   }
 }
 
 void coloursAfterSetting(const TerminalColours& after) {
   keepTitle(after.title);
-  if (presenter != Presenter::wholeWindow) {
+  if (presenter.kind != Kind::wholeWindow) {
     return;
   }
   if (settingTook(after)) {
-    buildWindowRestore(ownColours, after);
+    buildWindowRestore(presenter.ownColours, after);
     return;
   }
   // The window keeps its colours: what was set is taken back, and the mode
   // shown is shown in the cells from now on. An answer may be being typed:
   // nothing is painted over it.
   writeAllOut(colourRestore());
-  presenter = Presenter::cells;
-  if (modeShown != kNoMode) {
-    writeAllOut(modeSequence(modeShown));
+  presenter.kind = Kind::cells;
+  if (presenter.modeShown != kNoMode) {
+    writeAllOut(modeSequence(presenter.modeShown));
   }
 }
 
 bool rowsPainted() {
-  return presenter == Presenter::cells && modeShown != kNoMode;
+  return presenter.kind == Kind::cells && presenter.modeShown != kNoMode;
 }
 
 bool rowsFilled() {
-  return screenRows && rowsPainted();
+  return presenter.screenRows && rowsPainted();
 }
 
 std::string rowFill(int column, int width) {
@@ -370,47 +305,88 @@ std::string rowFill(int column, int width) {
                         : std::string();
 }
 
-bool terminalShowsWholeWindow() {
-  return presenter == Presenter::wholeWindow;
+std::string painted(std::string_view text) {
+  const bool fill = rowsFilled();
+  const int width = fill ? queryWindowWidth() : 0;
+  std::string shown;
+  shown.reserve(text.size() + 16);
+  std::size_t rowStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      rowWritten(text.substr(rowStart, i - rowStart));
+      if (fill) {
+        shown += rowFill(columnAfter(rowText(), width), width);
+      }
+      rowEnded();
+      shown += '\n';
+      shown += kPaintRow;
+      rowStart = i + 1;
+    } else if (fill && text[i] == '\t') {
+      // A tab moves over cells without painting them: spaces instead.
+      const int column =
+          columnAfter(rowText() + std::string(text.substr(rowStart, i - rowStart)), width);
+      const int stop = std::min((column / kTabStop + 1) * kTabStop, width - 1);
+      shown.append(static_cast<std::size_t>(std::max(stop - column, 0)), ' ');
+    } else {
+      shown += text[i];
+    }
+  }
+  rowWritten(text.substr(rowStart));
+  return shown;
 }
 
-void terminalShowMode(std::ostream& out, ColourMode mode) {
-  if (presenter == Presenter::none) {
+bool presenterShowsWholeWindow() {
+  return presenter.kind == Kind::wholeWindow;
+}
+
+void presenterShowMode(std::ostream& out, ColourMode mode) {
+  if (presenter.kind == Kind::none) {
     return;
   }
-  modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
-  out << modeSequence(modeShown);
-  if (presenter == Presenter::cells) {
+  presenter.modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
+  out << modeSequence(presenter.modeShown);
+  if (presenter.kind == Kind::cells) {
     out << kPaintBelow;
   }
 }
 
-void terminalShowTitle(std::ostream& out) {
-  if (!titleAllowed) {
+void presenterShowTitle(std::ostream& out) {
+  if (!presenter.titleAllowed) {
     return;
   }
-  titled = 1;
+  presenter.titled = 1;
   out << kTitleSequence;
 }
 
-void terminalRestore(std::ostream& out) {
-  if (modeShown != kNoMode) {
+void presenterRestore(std::ostream& out) {
+  if (presenter.modeShown != kNoMode) {
     out << colourRestore();
   }
-  if (titled) {
-    out << titleRestore;
+  if (presenter.titled) {
+    out << presenter.titleRestore;
   }
   out.flush();
-  modeShown = kNoMode;
-  titled = 0;
-  finishEditing();
+  presenter.modeShown = kNoMode;
+  presenter.titled = 0;
 }
 
-const char* terminalHelpEndOfInput() {
-  return "A run ends at the end of standard input: Ctrl+D at a terminal, or the end\n"
-         "of a piped file. Ctrl+C ends it too.\n";
+void presenterTakeBack() {
+  if (presenter.modeShown != kNoMode) {
+    writeAllOut(colourRestore());
+  }
+  if (presenter.titled) {
+    writeAllOut(presenter.titleRestore);
+  }
 }
 
-const char* terminalHelpManual() {
-  return "Full manual: man velmora\n";
+void presenterShowAgain() {
+  if (presenter.modeShown != kNoMode) {
+    writeAllOut(modeSequence(presenter.modeShown));
+    if (presenter.kind == Kind::cells) {
+      writeAllOut(kPaintBelow);
+    }
+  }
+  if (presenter.titled) {
+    writeAllOut(kTitleSequence);
+  }
 }

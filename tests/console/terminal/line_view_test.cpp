@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/line_view.h"
+#include "console/terminal/line_view.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/line_editor.h"
-#include "console/terminal_input.h"
+#include "console/terminal/line_editor.h"
+#include "console/terminal/terminal_input.h"
 
 namespace {
 

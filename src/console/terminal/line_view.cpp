@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/line_view.h"
+#include "console/terminal/line_view.h"
 
 #include <algorithm>
 

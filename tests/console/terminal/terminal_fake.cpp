@@ -2,14 +2,14 @@
 // A terminal that writes a readable marker for every change, so tests can
 // see the moments at which colours and title change, over descriptors that
 // are strings.
-#include "console/terminal_fake.h"
+#include "console/terminal/terminal_fake.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
 
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 FakeDescriptors& fakeDescriptors() {
   static FakeDescriptors descriptors;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

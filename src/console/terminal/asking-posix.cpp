@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "console/terminal/asking-posix.h"
+
+#include <time.h>
+
+#include "console/terminal/descriptors-posix.h"
+#include "console/terminal/input-posix.h"
+
+namespace {
+
+// Both colours, then the device attributes: a terminal answers in order,
+// so their reply ends the replies.
+constexpr std::string_view kQuery = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
+// After a setting: the cursor's colour too, which the setting leaves alone,
+// and the window title, which few terminals report.
+constexpr std::string_view kQueryAgain =
+    "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c";
+// How long the first question waits for the replies, and how long the end
+// of the run waits for replies still to come.
+constexpr long kAskingMilliseconds = 50;
+constexpr long kLateRepliesMilliseconds = 1000;
+// The most keys kept while the replies are awaited: one read's worth.
+constexpr std::size_t kKeysKept = 4096;
+
+// The replies to the questions asked at start: the first, and the one
+// after a setting. Each ends with the device attributes.
+struct Asking {
+  int questionsAsked = 0;
+  int attributesCame = 0;
+  bool settled = false;  // the first question's wait is over
+  // The second question's replies are still to come, for lateReplies.
+  bool againLate = false;
+  timespec askedAt = {};
+  TerminalColours reported[2];
+};
+Asking asking;
+
+long millisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Waits a moment for the device attributes that end the replies to the
+// question asked last; what is typed meanwhile is kept, up to one read's
+// worth of keys.
+bool awaitReplies() {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  std::size_t seen = eventsWaiting();
+  while (asking.attributesCame < asking.questionsAsked && !inputEnded() &&
+         eventsWaiting() < kKeysKept) {
+    if (takeContinued()) {
+      // The time stopped does not count.
+      clock_gettime(CLOCK_MONOTONIC, &start);
+    }
+    const long left = kAskingMilliseconds - millisecondsSince(start);
+    if (left <= 0) {
+      break;
+    }
+    readInput(static_cast<int>(left));
+    for (; seen < eventsWaiting(); ++seen) {
+      takeReply(waitingEvent(seen));
+    }
+  }
+  takeContinued();
+  // The replies are taken: only the keys are left for the answers.
+  dropWaitingReplies();
+  return asking.attributesCame == asking.questionsAsked;
+}
+
+}  // namespace
+
+TerminalColours askTerminal() {
+  writeAllOut(kQuery);
+  asking.questionsAsked = 1;
+  clock_gettime(CLOCK_MONOTONIC, &asking.askedAt);
+  const bool answered = awaitReplies();
+  asking.settled = true;
+  return answered ? asking.reported[0] : TerminalColours{};
+}
+
+bool askAfterSetting(std::string_view setting, TerminalColours& replies) {
+  std::string text(setting);
+  text += kQueryAgain;
+  writeAllOut(text);
+  asking.questionsAsked = 2;
+  clock_gettime(CLOCK_MONOTONIC, &asking.askedAt);
+  if (awaitReplies()) {
+    replies = asking.reported[1];
+    return true;
+  }
+  asking.againLate = true;
+  return false;
+}
+
+Reply takeReply(const InputEvent& event) {
+  if (event.kind == InputKind::deviceAttributes) {
+    if (asking.attributesCame < asking.questionsAsked) {
+      ++asking.attributesCame;
+    }
+    if (asking.attributesCame == 2 && asking.againLate) {
+      asking.againLate = false;
+      return Reply::lateReplies;
+    }
+    return Reply::taken;
+  }
+  if (event.kind == InputKind::titleReport) {
+    if (asking.attributesCame == 1 && asking.questionsAsked == 2) {
+      asking.reported[1].title = event.text;
+    }
+    return Reply::taken;
+  }
+  if (event.kind == InputKind::colourReport) {
+    const int question = asking.attributesCame;
+    if (question < asking.questionsAsked && !(question == 0 && asking.settled)) {
+      TerminalColours& colours = asking.reported[question];
+      (event.which == 10   ? colours.foreground
+       : event.which == 11 ? colours.background
+                           : colours.cursor) = event.text;
+    }
+    return Reply::taken;
+  }
+  return Reply::none;
+}
+
+const TerminalColours& lateReplies() {
+  return asking.reported[1];
+}
+
+void awaitLateReplies() {
+  // Replies after the end change nothing.
+  asking.againLate = false;
+  while (asking.attributesCame < asking.questionsAsked && !inputEnded()) {
+    const long left = kLateRepliesMilliseconds - millisecondsSince(asking.askedAt);
+    if (left <= 0) {
+      break;
+    }
+    readInput(static_cast<int>(left));
+    // Typed after the end: nobody reads it.
+    InputEvent event;
+    while (takeEvent(event)) {
+      takeReply(event);
+    }
+  }
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// Asking the terminal for its colours, its cursor's colour and its title,
+// and taking its replies, which end with the device attributes that every
+// VT100-compatible terminal reports. Calls the input and the descriptors
+// below it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/terminal/terminal_input.h"
+
+struct TerminalColours {
+  std::string foreground;  // the reported text colour, empty if none
+  std::string background;  // the reported background colour, empty if none
+  std::string cursor;      // the reported cursor colour, empty if none
+  std::string title;       // the reported window title, empty if none
+};
+
+// Asks the terminal for its default colours and its device attributes,
+// and waits for them only a moment, so that a silent terminal does not
+// hold up the first question. What is typed meanwhile is kept; replies
+// that come later are dropped.
+TerminalColours askTerminal();
+
+// Writes `setting`, which sets the window's colours, then asks for the
+// colours again, the cursor's too, and the window title: whether the
+// setting took shows in the reply. True, with `replies`, when they come
+// within a moment; otherwise false, and they come later, to takeReply.
+bool askAfterSetting(std::string_view setting, TerminalColours& replies);
+
+enum class Reply {
+  none,         // a key, not a reply
+  taken,        // a reply, taken
+  lateReplies,  // the reply that ends askAfterSetting's late replies: see lateReplies
+};
+
+// Takes `event` when it is a reply to a question asked, wherever it comes.
+Reply takeReply(const InputEvent& event);
+
+// askAfterSetting's replies that came late.
+const TerminalColours& lateReplies();
+
+// At the end of the run: the replies still to come are waited for a
+// little and dropped, with what is typed meanwhile, so that they do not
+// reach the shell.
+void awaitLateReplies();

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// Standard input and output as descriptors. A parent may have left them
+// non-blocking, so that a read or write that would wait fails with EAGAIN
+// instead: the wait happens here, in poll, without a busy loop.
+#include "console/terminal/descriptors-posix.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool wouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Waits until `fd` can be read or written. False with errno set when poll
+// itself fails.
+bool waitFor(int fd, short events) {
+  pollfd descriptor = {fd, events, 0};
+  for (;;) {
+    if (poll(&descriptor, 1, -1) >= 0) {
+      return true;
+    }
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool writeFully(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0 && wouldBlock(errno)) {
+      if (!waitFor(STDOUT_FILENO, POLLOUT)) {
+        return false;
+      }
+      continue;
+    }
+    if (written <= 0) {
+      if (written == 0) {
+        errno = EIO;
+      }
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void writeAllOut(std::string_view text) {
+  writeFully(text.data(), text.size());
+}
+
+long readStandardInput(char* data, long size) {
+  for (;;) {
+    const ssize_t count = read(STDIN_FILENO, data, static_cast<size_t>(size));
+    if (count >= 0) {
+      return static_cast<long>(count);
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (!wouldBlock(errno) || !waitFor(STDIN_FILENO, POLLIN)) {
+      return -1;
+    }
+  }
+}
+
+bool standardInputReady() {
+  pollfd input = {STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&input, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  // An error of poll's own is left for the read to report.
+  return ready != 0;
+}
+
+bool outputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+bool inputIsOutputTerminal() {
+  struct stat input;
+  struct stat output;
+  return isatty(STDIN_FILENO) == 1 && fstat(STDIN_FILENO, &input) == 0 &&
+         fstat(STDOUT_FILENO, &output) == 0 && input.st_rdev == output.st_rdev;
+}
+
+int queryWindowWidth() {
+  winsize size;
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// Standard input and output as descriptors: whole writes, and reads and
+// waits retried when a signal interrupts them or a non-blocking descriptor
+// is not ready; what the descriptors are. The lowest of the POSIX terminal
+// parts: it calls none of them, and keeps no state.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Writes all `size` bytes to standard output, retrying short and
+// interrupted writes; false with errno set when a write fails. Safe in a
+// signal handler.
+bool writeFully(const char* data, std::size_t size);
+
+// Writes `text` to standard output at once, as far as it can: safe in a
+// signal handler.
+void writeAllOut(std::string_view text);
+
+// Reads standard input as terminalRead does, waiting where a non-blocking
+// descriptor has nothing yet: the count, 0 at end of input, or -1 with
+// errno set.
+long readStandardInput(char* data, long size);
+
+// True when a read of standard input would not wait, or would fail.
+bool standardInputReady();
+
+// Standard output is a terminal; standard input and output are one.
+bool outputIsTerminal();
+bool inputIsOutputTerminal();
+
+// The window's width in columns, as the terminal says it now; 80 when it
+// does not say.
+int queryWindowWidth();

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "console/terminal/input-posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kReadSize = 4096;
+
+struct TerminalInput {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  std::size_t next = 0;  // the oldest event not yet taken
+  bool ended = false;
+  int error = 0;
+  // Read by the signal handlers: the wake pipe is opened before the
+  // handlers that write to it are installed; the flags are theirs.
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+};
+TerminalInput input;
+
+void wake() {
+  if (input.wakeWrite >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(input.wakeWrite, &byte, 1);
+  }
+}
+
+bool isReply(const InputEvent& event) {
+  return event.kind == InputKind::colourReport || event.kind == InputKind::titleReport ||
+         event.kind == InputKind::deviceAttributes;
+}
+
+}  // namespace
+
+void openInput(const EditingChars& chars) {
+  input.decoder.chars = chars;
+  int wakePipe[2];
+  if (pipe(wakePipe) == 0) {
+    for (int end : wakePipe) {
+      fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+      fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+    input.wakeRead = wakePipe[0];
+    input.wakeWrite = wakePipe[1];
+  }
+}
+
+Waited readInput(int timeout) {
+  pollfd descriptors[2] = {{STDIN_FILENO, POLLIN, 0}, {input.wakeRead, POLLIN, 0}};
+  const int ready = poll(descriptors, input.wakeRead >= 0 ? 2 : 1, timeout);
+  if (ready < 0) {
+    if (errno == EINTR || errno == EAGAIN) {
+      return Waited::signal;
+    }
+    input.error = errno;
+    input.ended = true;
+    return Waited::ended;
+  }
+  if (ready == 0) {
+    return Waited::timeout;
+  }
+  if (input.wakeRead >= 0 && (descriptors[1].revents & POLLIN) != 0) {
+    char drained[64];
+    while (read(input.wakeRead, drained, sizeof drained) > 0) {
+    }
+  }
+  if (descriptors[0].revents == 0) {
+    return Waited::signal;
+  }
+  char chunk[kReadSize];
+  const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
+  if (count < 0) {
+    if (errno == EINTR || errno == EAGAIN) {
+      return Waited::signal;
+    }
+    input.error = errno;
+    input.ended = true;
+    return Waited::ended;
+  }
+  if (count == 0) {
+    input.ended = true;
+    return Waited::ended;
+  }
+  decodeInput(input.decoder, std::string_view(chunk, static_cast<std::size_t>(count)),
+              input.events);
+  return Waited::input;
+}
+
+bool inputEnded() {
+  return input.ended;
+}
+
+int inputError() {
+  return input.error;
+}
+
+bool inputAwaitsEscapeEnd() {
+  return awaitsEscapeEnd(input.decoder);
+}
+
+void decodeInputEscapeAlone() {
+  decodeEscapeAlone(input.decoder, input.events);
+}
+
+std::size_t eventsWaiting() {
+  return input.events.size() - input.next;
+}
+
+const InputEvent& waitingEvent(std::size_t index) {
+  return input.events[input.next + index];
+}
+
+bool takeEvent(InputEvent& event) {
+  if (input.next == input.events.size()) {
+    dropEvents();
+    return false;
+  }
+  event = std::move(input.events[input.next++]);
+  return true;
+}
+
+void dropWaitingReplies() {
+  input.events.erase(std::remove_if(input.events.begin() + static_cast<long>(input.next),
+                                    input.events.end(), isReply),
+                     input.events.end());
+}
+
+void dropEvents() {
+  input.events.clear();
+  input.next = 0;
+}
+
+void noteResized() {
+  input.resized = 1;
+  wake();
+}
+
+void noteContinuedInput() {
+  input.continued = 1;
+  wake();
+}
+
+bool takeResized() {
+  if (!input.resized) {
+    return false;
+  }
+  input.resized = 0;
+  return true;
+}
+
+bool takeContinued() {
+  if (!input.continued) {
+    return false;
+  }
+  input.continued = 0;
+  return true;
+}

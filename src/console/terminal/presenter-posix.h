@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// How a colour mode and the title are shown at a POSIX terminal, chosen
+// once at start: the whole window, the cells written (GNU screen's and
+// tmux's ways included), or nothing. Calls the asking, the written row and
+// the descriptors below it.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "console/colour_mode.h"
+#include "console/terminal/asking-posix.h"
+
+// At start, with standard output a terminal that TERM names: the title
+// allowed, and GNU screen's ways where it runs inside screen.
+void presenterOpen();
+
+// Chooses how modes are shown; `editing`: the terminal is standard input
+// too and its answers are edited, so that it can be asked for its colours.
+void presenterChoose(bool editing);
+
+// The replies to askAfterSetting: whether the window took the colours.
+void coloursAfterSetting(const TerminalColours& replies);
+
+// Cell colours colour only the cells written: while a mode is shown by
+// them, each line end is followed by kPaintRow, which paints the new row in
+// the mode's background before anything is written on it.
+bool rowsPainted();
+inline constexpr std::string_view kPaintRow = "\x1b[K";
+
+// GNU screen paints no background where it erases (its bce option is off
+// by default): there each row written in a mode is also filled with spaces
+// to the window's edge before its line end.
+bool rowsFilled();
+
+// The spaces that fill a row from `column` (from 0) to the edge of a
+// window `width` wide; none for a full row.
+std::string rowFill(int column, int width);
+
+// `text` as the terminal is to show it in cell colours: each line end
+// paints the row it starts, and where erasing paints nothing, each row
+// ended is filled first and tabs are written as spaces. Notes the text in
+// the written row.
+std::string painted(std::string_view text);
+
+// As terminal.h says.
+bool presenterShowsWholeWindow();
+void presenterShowMode(std::ostream& out, ColourMode mode);
+void presenterShowTitle(std::ostream& out);
+void presenterRestore(std::ostream& out);
+
+// For the signal handlers: the colours and title taken back, and shown
+// again when a stopped run continues.
+void presenterTakeBack();
+void presenterShowAgain();
