@@ -88,14 +88,26 @@ def signal_pending(pid, bit):
     return any(mask & bit for mask in masks)
 
 
-def Session(columns=80, argv=None):
+def Session(columns=80, rows=24, argv=None):
     """The pyte session of the editing tests, whose screen leaves out the
     variation selectors: pyte drops the rest of the text after one."""
-    session = editing.Session(columns=columns, argv=argv)
+    session = editing.Session(columns=columns, rows=rows, argv=argv)
     draw = session.screen.draw
     session.screen.draw = lambda text: draw(text.replace("\ufe0f", ""))
     session.stream = pyte.ByteStream(session.screen)
     return session
+
+
+def type_each(session, keys):
+    """Types each of `keys` once the program has read the one before and
+    drawn what it changed, so that each is drawn on its own."""
+    for key in keys:
+        read = bytes_read(session.pid)
+        session.type(key)
+        until(lambda: bytes_read(session.pid) > read and waiting_for_input(session.pid),
+              "the key %r not taken" % key)
+        while select.select([session.fd], [], [], 0)[0] and session.pump(0):
+            pass
 
 
 def until(condition, what, timeout=10):
@@ -248,26 +260,25 @@ class RowsOfAWrappedAnswer(Scenario):
         s.type(self.ANSWER.encode())
         s.wait_for_text(self.ANSWER[-20:])
         self.first = s.lines().index(COLUMNS[:self.WIDTH])
-        s.type(keys)
+        type_each(s, keys)
         return s
 
     def test_enter_after_home_writes_below_the_answer(self):
-        s = self.typed(HOME + b"\n")
-        s.wait_for_text("Try again:")
+        s = self.typed([HOME, b"\n"])
         shown = self.rows(COLUMNS + self.ANSWER)
         self.assertEqual(s.lines()[self.first:self.first + len(shown)], shown)
         self.assertTrue(s.lines()[self.first + len(shown)].startswith("         NUMBER"),
                         s.text())
 
     def test_end_after_home_types_after_the_answer(self):
-        s = self.typed(HOME + END + b"!")
+        s = self.typed([HOME, END, b"!"])
         shown = self.rows(COLUMNS + self.ANSWER + "!")
         s.wait_for(lambda: s.lines()[self.first:self.first + len(shown)] == shown,
                    "no ! after the answer")
         self.assertEqual(s.cursor(), (self.first + len(shown) - 1, len(shown[-1])))
 
     def test_esc_leaves_nothing_of_it(self):
-        s = self.typed(ESCAPE)
+        s = self.typed([ESCAPE])
         shown = self.rows(COLUMNS.rstrip())
         s.wait_for(lambda: s.lines()[self.first:self.first + len(shown)] == shown, "the Esc key")
         s.settle()
@@ -281,34 +292,31 @@ class CharactersOnTheScreen(Scenario):
     CASES = [
         # The last code point of a range of double-width ones, each moved
         # over by Home and End.
-        ("star", "⭐".encode() + HOME + b"7" + END + b"8", "7⭐8", 4, None),
-        ("check mark", "✅".encode() + HOME + b"7" + END + b"8", "7✅8", 4, None),
-        ("high voltage", "⚡".encode() + HOME + b"7" + END + b"8", "7⚡8", 4, None),
-        ("cross mark", "❌".encode() + HOME + b"7" + END + b"8", "7❌8", 4, None),
-        ("folded hands", "🙏".encode() + HOME + b"7" + END + b"8", "7🙏8", 4, None),
-        ("hangul letter", "ㅋ".encode() + HOME + b"7" + END + b"8", "7ㅋ8", 4, None),
+        ("star", ["⭐".encode(), HOME, b"7", END, b"8"], "7⭐8", 4, None),
+        ("check mark", ["✅".encode(), HOME, b"7", END, b"8"], "7✅8", 4, None),
+        ("high voltage", ["⚡".encode(), HOME, b"7", END, b"8"], "7⚡8", 4, None),
+        ("cross mark", ["❌".encode(), HOME, b"7", END, b"8"], "7❌8", 4, None),
+        ("folded hands", ["🙏".encode(), HOME, b"7", END, b"8"], "7🙏8", 4, None),
+        ("hangul letter", ["ㅋ".encode(), HOME, b"7", END, b"8"], "7ㅋ8", 4, None),
         # A control character typed literally: two columns, ^A.
-        ("caret form", CTRL_V + b"\x01" + HOME + b"7" + END + b"8", "7^A8", 4, None),
+        ("caret form", [CTRL_V + b"\x01", HOME, b"7", END, b"8"], "7^A8", 4, None),
         # A combining mark with nothing to combine with: on a space.
-        ("lone combining mark", "\u0301".encode() + b"8" + HOME + RIGHT + b"7",
+        ("lone combining mark", ["\u0301".encode(), b"8", HOME, RIGHT, b"7"],
          " \u030178", 2, None),
         # A variation selector belongs to the character before it.
-        ("variation selector", "❤️".encode() + HOME + b"7" + END + b"8", "7❤8", 3, None),
-        ("variation selector erased", "5❤️".encode() + BACKSPACE + b"8", "58", 2, 58),
+        ("variation selector", ["❤️".encode(), HOME, b"7", END, b"8"], "7❤8", 3, None),
+        ("variation selector erased", [b"5", "❤️".encode(), BACKSPACE, b"8"], "58", 2, 58),
         # Overwrite takes a two-byte character whole.
-        ("overwrite", "é7".encode() + HOME + INSERT + b"5", "57", 1, 57),
+        ("overwrite", ["é".encode(), b"7", HOME, INSERT, b"5"], "57", 1, 57),
         # A tab separates words: Ctrl+W erases back to it.
-        ("tab before a word", b"12\t34" + CTRL_W, "12", 2 + -(len(COLUMNS) + 2) % 8, 12),
+        ("tab before a word", [b"12", b"\t", b"34", CTRL_W], "12", 2 + -(len(COLUMNS) + 2) % 8, 12),
     ]
 
     def test_each_character_where_the_screen_shows_it(self):
         for name, keys, shown, columns, number in self.CASES:
             with self.subTest(case=name):
                 s = self.start()
-                s.type(keys)
-                s.wait_for(lambda: self.answer_line(s) == COLUMNS + shown,
-                           "no %r" % shown)
-                s.settle()
+                type_each(s, keys)
                 self.assertEqual(self.answer_line(s), COLUMNS + shown)
                 self.assertEqual(s.cursor()[1], len(COLUMNS) + columns)
                 if number is not None:
@@ -430,23 +438,28 @@ class TheByteFF(unittest.TestCase):
             f.seek(0)
             return self.run_with(f)
 
-    def assert_same_as_fe(self, read, pattern):
+    def assert_same_as(self, other, read, pattern):
         with_ff = read(pattern.replace(b"%s", b"\xff"))
-        self.assertEqual(with_ff, read(pattern.replace(b"%s", b"\xfe")))
+        self.assertEqual(with_ff, read(pattern.replace(b"%s", other)))
         # The dialogue went on to the statistics.
         self.assertIn(b"The average score is", with_ff)
 
     def test_in_each_place_on_a_pipe(self):
         for name, pattern in self.PLACES:
             with self.subTest(place=name):
-                self.assert_same_as_fe(self.through_pipe, pattern)
+                self.assert_same_as(b"x", self.through_pipe, pattern)
 
     def test_first_of_a_read(self):
         # The byte that begins a read: a file read in blocks of 64 KiB, the
-        # byte at the start of the second; and a pipe written in two parts.
+        # byte at the start of the second, where an answer begins or right
+        # after a number, and the dialogue going on past the third's start;
+        # and a pipe written in two parts.
         block = 1 << 16
-        self.assert_same_as_fe(self.through_file,
-                               b"8\n" + b"\n" * (block - 2) + b"%s\n100\n90\n-1\n1\n")
+        for before in (b"\n", b"100"):
+            with self.subTest(before=before):
+                self.assert_same_as(b"x", self.through_file,
+                                    b"8\n" + b"\n" * (block - 2 - len(before)) + before
+                                    + b"%s\n100\n" + b"\n" * block + b"90\n-1\n1\n")
 
         def two_writes(typed):
             first, rest = typed.split(b"\n", 1)
@@ -463,21 +476,23 @@ class TheByteFF(unittest.TestCase):
             out, _ = process.communicate(rest, timeout=60)
             return seen + out
 
-        self.assert_same_as_fe(two_writes, b"8\n%s\n100\n90\n-1\n1\n")
+        self.assert_same_as(b"x", two_writes, b"8\n%s\n100\n90\n-1\n1\n")
 
     def test_typed_at_the_terminal(self):
-        # Edited by the program: shown as '?', read as a byte.
+        # Edited by the program: shown as '?', read as a byte, as 0xFE is.
         for name, pattern in self.PLACES:
             with self.subTest(place=name):
                 screens = []
                 for byte in (b"\xff", b"\xfe"):
-                    s = Session()
+                    s = Session(rows=80)
                     self.addCleanup(s.close)
                     s.wait_for_text(COLUMNS.rstrip())
                     s.type(pattern.replace(b"%s", byte))
                     s.wait_for_text("The average score is")
                     screens.append(s.text())
                 self.assertEqual(screens[0], screens[1])
+                answer = next(line for line in pattern.split(b"\n") if b"%s" in line)
+                self.assertIn(answer.replace(b"%s", b"?").decode() + "\n", screens[0])
 
 
 if __name__ == "__main__":
