@@ -17,7 +17,6 @@ import pty
 import resource
 import select
 import signal
-import statistics
 import struct
 import sys
 import termios
@@ -33,7 +32,8 @@ except ImportError:  # an interpreter of its own: Debian's python3-pyte is pure 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The job-control shell, and the sequences the terminal tests share.
 from terminal_posix_test import (  # noqa: E402
-    ATTRIBUTES, CELL_RESTORE, PAINT, QUERY, SHELL, TITLE_RESTORE)
+    ATTRIBUTES, CELL_RESTORE, PAINT, QUERY, SHELL, TITLE_RESTORE, WaitLog, check_waits_bounded,
+    waits)
 from terminal_posix_test import REPORTED as COLOURS  # noqa: E402
 
 PROGRAM = None
@@ -246,12 +246,19 @@ class Editing(unittest.TestCase):
         self.assert_read_as(s, 90)
 
     def test_silent_terminal_shows_the_first_question_at_once(self):
-        times = []
-        for _ in range(5):
-            start = time.monotonic()
-            s = self.start("silent")
-            times.append(time.monotonic() - start)
-        self.assertLess(statistics.median(times), 0.1, times)
+        # On the program's own clock (the shim's log): it waited no longer
+        # than the limit for the replies, and for nothing else, before the
+        # first question.
+        log = WaitLog()
+        self.addCleanup(log.close)
+        s = self.start("silent", argv=["/usr/bin/env"] + ["%s=%s" % item for item in
+                                                           log.environment().items()]
+                       + [PROGRAM])
+        events = log.events()
+        waited = waits(events)
+        self.assertTrue(waited and all(timeout <= 50 for _, timeout, _ in waited), events)
+        check_waits_bounded(events)
+        self.assertIn(COLUMNS.rstrip(), s.text())
 
     def test_each_editing_key(self):
         # Keys typed, the answer on the screen before Enter, the cursor's
@@ -332,17 +339,20 @@ class Editing(unittest.TestCase):
         self.assertEqual(s.text().count(COLUMNS.rstrip()), 1)
 
     def test_ctrl_d_at_start_on_a_silent_terminal(self):
-        s = Session("silent")
+        log = WaitLog()
+        self.addCleanup(log.close)
+        s = Session("silent", argv=["/usr/bin/env"] + ["%s=%s" % item for item in
+                                                      log.environment().items()] + [PROGRAM])
         self.addCleanup(s.close)
         s.wait_for(lambda: s.asked_at is not None, "the question to the terminal")
-        start = time.monotonic()
         s.type(b"\x04")
         while s.pump(0.1):
             pass
         modes = s.local_modes()
         _, status = os.waitpid(s.pid, 0)
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
-        self.assertLess(time.monotonic() - start, 2)
+        # The end waited for the replies 1 s from the asking at most.
+        check_waits_bounded(log.events())
         self.assertTrue(s.raw.endswith(b"\r\n" + PAINT + CELL_RESTORE + TITLE_RESTORE),
                         s.raw[-60:])
         self.assertEqual(modes & (termios.ECHO | termios.ICANON), termios.ECHO | termios.ICANON)

@@ -399,7 +399,8 @@ class QuestionBeforeTheAnswerTypedAhead(Scenario):
         # the program may still hold the next question unwritten; any look
         # for input typed ahead waits for it (the shim), so the question
         # written only when nothing was typed ahead would come after it.
-        s = self.start(argv=["/usr/bin/env", "LD_PRELOAD=" + POLL_SHIM, editing.PROGRAM])
+        s = self.start(argv=["/usr/bin/env", "LD_PRELOAD=" + POLL_SHIM, "POLL_SHIM_AHEAD=1",
+                             editing.PROGRAM])
         s.type(b"8\n")
         s.wait_for(lambda: (COLUMNS + "8\r\n").encode() in s.raw, "the echo of 8")
         s.type(b"100\n")

@@ -14,7 +14,6 @@ import re
 import resource
 import select
 import signal
-import statistics
 import sys
 import termios
 import threading
@@ -139,27 +138,43 @@ class Case(unittest.TestCase):
 
 class TheWaitForTheReplies(Case):
     # The first question waits 50 ms at most for the replies, the end of
-    # the run 1 s from the asking.
+    # the run 1 s from the asking. What the program waits for is read from
+    # the shim's log, on its own clock, which a busy machine stretches not.
+
+    def logged(self):
+        """A run that has asked the terminal, and the log of its waits."""
+        log = base.WaitLog()
+        self.addCleanup(log.close)
+        run, _ = self.asked(environment=log.environment())
+        return run, log
 
     def test_the_program_goes_on_as_soon_as_the_attributes_reply(self):
         # Whichever way the reply ends the replies: alone, after the
-        # colours, split over two reads, or after the second question: what
-        # comes next, the first question or the second, comes at once.
+        # colours, split over two reads, or after the second question: once
+        # the program has read it, it waits for the terminal no more. A run
+        # where the machine was too slow to reply within the wait (a wait
+        # ran out before the reply was read) shows nothing, and is run again.
         for name, pieces, next_output in (
                 ("attributes", [ATTRIBUTES], BANNER_START),
                 ("colours", [REPORTED + ATTRIBUTES], QUERY_AGAIN),
                 ("split", [REPORTED + ATTRIBUTES[:4], ATTRIBUTES[4:]], QUERY_AGAIN),
                 ("second question", [REPORTED + ATTRIBUTES, QUERY_AGAIN, TAKEN], BANNER_START)):
             with self.subTest(replies=name):
-                delays = []
                 for _ in range(5):
-                    run, _ = self.asked()
-                    play(run, pieces[:-1])
-                    replied = time.monotonic()
-                    run.type(pieces[-1])
-                    run.read_until(next_output)
-                    delays.append(time.monotonic() - replied)
-                self.assertLess(statistics.median(delays), 0.03, delays)
+                    run, log = self.logged()
+                    if not play(run, pieces, give_up_at=COLUMNS):
+                        continue
+                    read_until_either(run, next_output, COLUMNS)
+                    events = log.events()
+                    last = base.after_last_read(events)
+                    if any(result == 0 and timeout <= 50
+                           for _, timeout, result in base.waits(events[:len(events) - len(last)])):
+                        continue
+                    self.assertIn(next_output, run.seen)
+                    self.assertEqual([w for w in base.waits(last) if w[1] <= 50], [], events)
+                    break
+                else:
+                    self.fail("never replied within the wait in 5 runs")
 
     def test_bytes_without_the_attributes_reply_do_not_extend_the_wait(self):
         # A terminal that keeps sending other replies, or one unended
@@ -168,13 +183,13 @@ class TheWaitForTheReplies(Case):
         for name, piece in (("replies", SECONDARY_ATTRIBUTES + REPORTED), ("string", None),
                             ("after the second question", SECONDARY_ATTRIBUTES + TAKEN[:-9])):
             with self.subTest(sending=name):
-                run, asked = self.asked()
+                run, log = self.logged()
                 # Ended at once: both waits pass while the bytes come.
                 run.type(b"\x04")
                 if name == "after the second question":
                     run.type(REPORTED + ATTRIBUTES)
-                    run.read_until(QUERY_AGAIN)
-                    asked = time.monotonic()
+                    if not read_until_either(run, QUERY_AGAIN, COLUMNS):
+                        continue  # too slow a reply for the wait: nothing to see
                 if name == "string":
                     run.type(b"\x1bP")
                     trickle = Trickle(run.fd, b"x")
@@ -182,45 +197,69 @@ class TheWaitForTheReplies(Case):
                     trickle = Trickle(run.fd, piece)
                 self.addCleanup(trickle.stop)
                 text = run.read_until(COLUMNS)
-                self.assertLess(time.monotonic() - asked, 0.3)
                 if name != "after the second question":
                     self.assertTrue(text.startswith(CELL_NORMAL + TITLE), text[:80])
-                _, ended = run.read_to_end()
+                run.read_to_end()
                 trickle.stop()
-                self.assertLess(ended - asked, 1.6)
+                base.check_waits_bounded(log.events())
 
     def test_the_end_waits_for_the_attributes_reply_only(self):
         # Ended at once on a slow terminal: the end waits until the reply
-        # comes, and no longer.
-        run, asked = self.asked()
-        run.type(b"\x04")
-        run.read_until(COLUMNS)
-        time.sleep(0.2)
-        run.type(ATTRIBUTES)
-        _, ended = run.read_to_end()
-        self.assertLess(ended - asked, 0.6)
-        self.assertTrue(os.WIFEXITED(run.wait()))
+        # comes, and no longer. A reply later than the end's limit (a
+        # machine too slow) shows nothing, and the run is made again.
+        for _ in range(3):
+            run, log = self.logged()
+            run.type(b"\x04")
+            run.read_until(COLUMNS)
+            time.sleep(0.2)
+            run.type(ATTRIBUTES)
+            run.read_to_end()
+            self.assertTrue(os.WIFEXITED(run.wait()))
+            events = log.events()
+            end_waits = [w for w in base.waits(events) if w[1] > 50]
+            if any(result == 0 for _, _, result in end_waits):
+                continue
+            self.assertTrue(end_waits, events)
+            self.assertEqual(base.waits(base.after_last_read(events)), [], events)
+            break
+        else:
+            self.fail("the reply never came within the end's wait in 3 runs")
 
     def test_the_end_wait_counts_from_the_asking(self):
         # Past its limit since the asking, the end waits no more.
-        run, asked = self.asked()
+        run, log = self.logged()
         run.read_until(COLUMNS)
         time.sleep(1.2)
-        typed = time.monotonic()
         run.type(b"\x04")
-        _, ended = run.read_to_end()
-        self.assertLess(ended - typed, 0.4)
+        run.read_to_end()
+        self.assertEqual(base.waits(base.after_last_read(log.events())), [])
 
 
-def play(run, pieces):
+def read_until_either(run, wanted, other, timeout=10):
+    """Reads until `wanted` or `other` has come; whether `wanted` has."""
+    end = time.monotonic() + timeout
+    while wanted not in run.seen and other not in run.seen:
+        if time.monotonic() > end:
+            raise AssertionError("neither %r nor %r in %r" % (wanted, other, run.seen[-300:]))
+        run.read_some(0.05)
+    return wanted in run.seen
+
+
+def play(run, pieces, give_up_at=None):
     """Types each of `pieces` in a read of its own; a piece that is the
-    program's question to the terminal is waited for instead."""
+    program's question to the terminal is waited for instead, unless
+    `give_up_at` comes first: then False."""
     for piece in pieces:
         if piece == QUERY_AGAIN:
-            run.read_until(QUERY_AGAIN)
+            if give_up_at is not None:
+                if not read_until_either(run, QUERY_AGAIN, give_up_at):
+                    return False
+            else:
+                run.read_until(QUERY_AGAIN)
         else:
             run.type(piece)
             time.sleep(0.01)
+    return True
 
 
 def dialogue(text):

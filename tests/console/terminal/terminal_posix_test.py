@@ -22,6 +22,76 @@ import unittest
 
 PROGRAM = None
 
+# The library that logs what the program waits for, reads and writes (see
+# poll_shim.cpp), built with the tests; CTest names it here.
+POLL_SHIM = os.environ.get("VELMORA_POLL_SHIM")
+
+
+class WaitLog:
+    """What the program did, in order, from the shim's log: each poll
+    ("poll", start in ns, timeout in ms, result), each read of standard
+    input ("read", count) and each write to standard output ("write",
+    count). A busy machine stretches none of it."""
+
+    def __init__(self):
+        if not POLL_SHIM:
+            raise AssertionError("VELMORA_POLL_SHIM names no shim library")
+        descriptor, self.path = tempfile.mkstemp(prefix="velmora-waits-")
+        os.close(descriptor)
+
+    def environment(self):
+        return {"LD_PRELOAD": POLL_SHIM, "POLL_SHIM_LOG": self.path}
+
+    def events(self):
+        with open(self.path) as f:
+            return [(fields[0],) + tuple(int(field) for field in fields[1:])
+                    for fields in (line.split() for line in f)]
+
+    def close(self):
+        os.unlink(self.path)
+
+
+def waits(events):
+    """The polls that wait a while: (start in ns, timeout in ms, result)."""
+    return [event[1:] for event in events if event[0] == "poll" and event[2] > 0]
+
+
+def after_last_read(events):
+    """The events after the program last read standard input."""
+    reads = [at for at, event in enumerate(events) if event[0] == "read"]
+    return events[reads[-1] + 1:] if reads else events
+
+
+def check_waits_bounded(events):
+    """On the program's own clock: each round of waits for the terminal's
+    replies (waits of at most 50 ms, after a write) ends 50 ms after its
+    first wait began, and the end's wait for replies still to come (the
+    waits after the rounds) 1 s after the last round began."""
+    anchor = None
+    fresh = True
+    asking = True
+    for event in events:
+        if event[0] == "write":
+            fresh = True
+            continue
+        if event[0] != "poll":
+            continue
+        start, timeout, _ = event[1:]
+        if asking and (timeout < 0 or timeout > 50):
+            asking = False
+        if timeout <= 0:
+            continue
+        deadline = start + timeout * 1000000
+        if asking:
+            if fresh:
+                anchor, fresh = start, False
+            limit = anchor + 52000000
+        else:
+            limit = anchor + 1002000000
+        if anchor is None or deadline > limit:
+            raise AssertionError("a wait of %d ms past its limit, by %.1f ms: %r"
+                                 % (timeout, (deadline - limit) / 1e6, events))
+
 QUERY = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c"
 REPORTED = b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:eeee/dddd/cccc\x07"
 ATTRIBUTES = b"\x1b[?62;22c"
@@ -341,9 +411,9 @@ class MixedStreams(unittest.TestCase):
 
     TYPED = b"0\n8\n"
 
-    def run_program(self, stdin, stdout):
+    def run_program(self, stdin, stdout, environment=None):
         process = subprocess.Popen([PROGRAM], stdin=stdin, stdout=stdout,
-                                   env=xterm_environment())
+                                   env=dict(xterm_environment(), **(environment or {})))
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
 
@@ -373,8 +443,9 @@ class MixedStreams(unittest.TestCase):
         master, slave = os.openpty()
         self.addCleanup(os.close, master)
         read_end, write_end = os.pipe()
-        start = time.monotonic()
-        process = self.run_program(slave, write_end)
+        log = WaitLog()
+        self.addCleanup(log.close)
+        process = self.run_program(slave, write_end, log.environment())
         os.close(slave)
         os.close(write_end)
         os.write(master, self.TYPED + b"\x04")
@@ -382,7 +453,7 @@ class MixedStreams(unittest.TestCase):
         os.close(read_end)
         self.assertEqual(process.wait(timeout=10), 0)
         # Nothing asked, so nothing waited for.
-        self.assertLess(time.monotonic() - start, 1)
+        self.assertEqual(waits(log.events()), [])
         self.assertIn(b"POSITIVE", text)
         self.assertIn(MAXIMUM, text)
         self.assertNotIn(b"\x1b", text)
@@ -548,7 +619,7 @@ class JobControl(unittest.TestCase):
             t.type(b"fg\n")
             # Continued, the program goes on waiting for the replies, in its
             # asking mode, and takes them when they come.
-            end = time.monotonic() + 1
+            end = time.monotonic() + 10
             while t.local_modes() & termios.ECHO and time.monotonic() < end:
                 time.sleep(0.005)
             self.assertEqual(t.local_modes() & echo_and_lines, 0)
@@ -650,15 +721,17 @@ class Pipes(unittest.TestCase):
 
     def run_into_closed_pipe(self, preexec=None):
         with tempfile.TemporaryFile() as answers:
-            answers.write(b"3\n" + ONE_PASS * 100000)
+            answers_size = answers.write(b"3\n" + ONE_PASS * 100000)
             answers.seek(0)
             process = subprocess.Popen([PROGRAM], stdin=answers, stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE, preexec_fn=preexec)
             process.stdout.readline()
             process.stdout.close()  # as head -1 does
-            start = time.monotonic()
             returncode = process.wait(timeout=10)
-            self.assertLess(time.monotonic() - start, 2)
+            # It stopped reading at the first write that failed: the
+            # answers it read, in the file's offset that it moved, are a
+            # few blocks of the whole.
+            self.assertLess(os.lseek(answers.fileno(), 0, os.SEEK_CUR), answers_size // 4)
             self.assertEqual(returncode, -signal.SIGPIPE)
             self.assertEqual(process.stderr.read(), b"")
             process.stderr.close()
