@@ -33,7 +33,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The job-control shell, and the sequences the terminal tests share.
 from terminal_posix_test import (  # noqa: E402
     ATTRIBUTES, CELL_RESTORE, PAINT, QUERY, SHELL, TITLE_RESTORE, WaitLog, check_waits_bounded,
-    waits)
+    patient, waits)
 from terminal_posix_test import REPORTED as COLOURS  # noqa: E402
 
 PROGRAM = None
@@ -83,9 +83,11 @@ class Session:
     def __init__(self, terminal="attributes", columns=80, rows=24, argv=None):
         self.replies, self.delay = TERMINALS[terminal]
         env = dict(os.environ, TERM="xterm")
-        env.pop("NO_COLOR", None)
-        env.pop("STY", None)
-        env.pop("TMUX", None)
+        for name in ("NO_COLOR", "STY", "TMUX", "VELMORA_POLL_SHIM"):
+            env.pop(name, None)
+        if terminal == "colours":
+            # It replies at once, however busy the machine.
+            env.update(patient())
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))

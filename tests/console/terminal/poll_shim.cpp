@@ -10,6 +10,10 @@
 //                       timeout of 0, a look for input typed ahead) waits up
 //                       to two seconds for that input instead: what a test
 //                       types while the program looks is always there then.
+//   POLL_SHIM_PATIENT=1 a wait of at most 50 ms (for the terminal's replies)
+//                       lasts up to two seconds instead, unless input comes:
+//                       for tests whose terminal replies at once, on a
+//                       machine so busy that "at once" may take longer.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -59,8 +63,12 @@ long long nowNanoseconds() {
 int watchedPoll(pollfd* descriptors, nfds_t count, int timeout) {
   static const Poll poll = next<Poll>("poll");
   static const bool ahead = std::getenv("POLL_SHIM_AHEAD") != nullptr;
+  static const bool patient = std::getenv("POLL_SHIM_PATIENT") != nullptr;
   if (ahead && timeout == 0 && count == 1 && descriptors[0].fd == 0 &&
       (descriptors[0].events & POLLIN) != 0) {
+    timeout = 2000;
+  }
+  if (patient && timeout > 0 && timeout <= 50) {
     timeout = 2000;
   }
   const long long start = nowNanoseconds();

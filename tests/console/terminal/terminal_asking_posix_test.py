@@ -43,7 +43,7 @@ class Run(base.Terminal):
 
     def __init__(self, environment=None, typed_at_exec=b""):
         env = dict(os.environ, TERM="xterm")
-        for name in ("NO_COLOR", "STY", "TMUX"):
+        for name in ("NO_COLOR", "STY", "TMUX", "VELMORA_POLL_SHIM"):
             env.pop(name, None)
         env.update(environment or {})
         go_read, go_write = os.pipe()
@@ -330,7 +330,7 @@ class ReportedColoursGivenBack(Case):
 
     def ended(self, end, foreground, background, cursor):
         """What the program writes at the end, with the colours reported."""
-        run, _ = self.asked()
+        run, _ = self.asked(environment=base.patient())
         run.type(b"\x1b]10;" + foreground + b"\x1b\\\x1b]11;" + background + b"\a" + ATTRIBUTES)
         run.read_until(TRIAL + QUERY_AGAIN)
         run.type(TAKEN.replace(b"rgb:4444/5555/6666", cursor))
@@ -401,7 +401,7 @@ class Environments(Case):
                                        ({"TMUX": tmux}, False),
                                        ({"STY": ""}, False)):
             with self.subTest(environment=environment):
-                run = self.start(environment=environment)
+                run = self.start(environment=dict(base.patient(), **environment))
                 if is_screen:
                     self.assertNotIn(QUERY, run.read_until(COLUMNS))
                 else:

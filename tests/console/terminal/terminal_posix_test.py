@@ -51,6 +51,13 @@ class WaitLog:
         os.unlink(self.path)
 
 
+def patient():
+    """The environment in which the program's waits for the terminal's
+    replies last up to 2 s, unless they come: for a terminal that replies
+    at once, on a machine so busy that at once may be later than 50 ms."""
+    return {"LD_PRELOAD": POLL_SHIM, "POLL_SHIM_PATIENT": "1"} if POLL_SHIM else {}
+
+
 def waits(events):
     """The polls that wait a while: (start in ns, timeout in ms, result)."""
     return [event[1:] for event in events if event[0] == "poll" and event[2] > 0]
@@ -140,11 +147,15 @@ class Terminal:
     """The program on a pseudo-terminal, driven as a user and a terminal
     would: `answers` says what the terminal replies to its questions (None:
     nothing yet, the test answers), and `typed_first` is typed before the
-    replies."""
+    replies. A terminal that replies at once is waited for `patient`ly."""
 
-    def __init__(self, answers="attributes", environment=None, typed_first=b"", argv=None):
+    def __init__(self, answers="attributes", environment=None, typed_first=b"", argv=None,
+                 patient=True):
         env = dict(os.environ, TERM="xterm")
         env.pop("NO_COLOR", None)
+        env.pop("VELMORA_POLL_SHIM", None)
+        if patient and answers != "nothing":
+            env.update(globals()["patient"]())
         env.update(environment or {})
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -312,7 +323,7 @@ class Presenters(unittest.TestCase):
     def test_a_slow_terminal_is_not_waited_for(self):
         # The first question comes in cell colours; the late replies are
         # dropped, neither shown nor typed.
-        t = self.start(None)
+        t = self.start(None, patient=False)
         text = t.read_until(COLUMNS)
         self.assertTrue(text.startswith(CELL_NORMAL + TITLE + painted(BANNER_START)), text[:120])
         time.sleep(0.4)
