@@ -270,6 +270,17 @@ class RowsOfAWrappedAnswer(Scenario):
         self.assertTrue(s.lines()[self.first + len(shown)].startswith("         NUMBER"),
                         s.text())
 
+    def test_enter_after_an_answer_that_fills_its_last_row(self):
+        # The answer ends at the row's edge: the message comes on the row
+        # right below it, none left empty between.
+        self.ANSWER = "1234567890" * 3 + "12345678"
+        s = self.typed([HOME, b"\n"])
+        shown = self.rows(COLUMNS + self.ANSWER)
+        self.assertEqual(len(shown[-1]), self.WIDTH)
+        self.assertEqual(s.lines()[self.first:self.first + len(shown)], shown)
+        self.assertTrue(s.lines()[self.first + len(shown)].startswith("         NUMBER"),
+                        s.text())
+
     def test_end_after_home_types_after_the_answer(self):
         s = self.typed([HOME, END, b"!"])
         shown = self.rows(COLUMNS + self.ANSWER + "!")
@@ -452,15 +463,16 @@ class TheByteFF(unittest.TestCase):
 
     def test_first_of_a_read(self):
         # The byte that begins a read: a file read in blocks of 64 KiB, the
-        # byte at the start of the second, where an answer begins or right
-        # after a number, and the dialogue going on past the third's start;
+        # byte at the start of the second, where an answer begins, right
+        # after a number or inside a line discarded, and the dialogue going
+        # on past the third's start;
         # and a pipe written in two parts.
         block = 1 << 16
-        for before in (b"\n", b"100"):
+        for before in (b"\n", b"100", b"abcd"):
             with self.subTest(before=before):
                 self.assert_same_as(b"x", self.through_file,
                                     b"8\n" + b"\n" * (block - 2 - len(before)) + before
-                                    + b"%s\n100\n" + b"\n" * block + b"90\n-1\n1\n")
+                                    + b"%sz\n100\n" + b"\n" * block + b"90\n-1\n1\n")
 
         def two_writes(typed):
             first, rest = typed.split(b"\n", 1)
