@@ -32,3 +32,5 @@ bool inputIsOutputTerminal();
 // The window's width in columns, as the terminal says it now; 80 when it
 // does not say.
 int queryWindowWidth();
+// Its height in rows; 24 when it does not say.
+int queryWindowRows();
