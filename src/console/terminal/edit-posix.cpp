@@ -42,8 +42,12 @@ constexpr std::string_view kOwnCursor = "\x1b[0 q";
 // screen, which gives the screen back as it was when it closes.
 constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view kMainScreen = "\x1b[?1049l";
-constexpr std::string_view kSaveCursor = "\x1b" "7";
-constexpr std::string_view kRestoreCursor = "\x1b" "8";
+constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
 
 struct Editing {
   bool on = false;

@@ -88,7 +88,8 @@ void copyPrevious(LineEditor& editor, std::size_t characters, const std::string*
     return;
   }
   const std::string& previous = editor.history.back();
-  const std::size_t from = byteOfCharacter(previous, charactersBefore(editor.answer, editor.cursor));
+  const std::size_t from =
+      byteOfCharacter(previous, charactersBefore(editor.answer, editor.cursor));
   if (from >= previous.size()) {
     editor.bell = true;
     return;
@@ -161,8 +162,8 @@ bool searchKey(LineEditor& editor, const InputEvent& key, EditOutcome& outcome) 
   switch (key.kind) {
     case InputKind::text:
       editor.searched += key.text;
-      searchFrom(editor, editor.found == editor.history.size() ? editor.history.size()
-                                                                : editor.found + 1);
+      searchFrom(editor,
+                 editor.found == editor.history.size() ? editor.history.size() : editor.found + 1);
       return true;
     case InputKind::backspace:
       editor.searched.erase(previousCharacter(editor.searched, editor.searched.size()));
@@ -278,7 +279,8 @@ void awaitedKey(LineEditor& editor, const InputEvent& key) {
     return;
   }
   if (editor.cursor < editor.answer.size()) {
-    const std::size_t to = editor.answer.find(key.text, nextCharacter(editor.answer, editor.cursor));
+    const std::size_t to =
+        editor.answer.find(key.text, nextCharacter(editor.answer, editor.cursor));
     if (to != std::string::npos) {
       erase(editor, editor.cursor, to);
       return;
@@ -314,8 +316,8 @@ EditOutcome functionKey(LineEditor& editor, int which) {
         editor.bell = true;
       } else {
         editor.listOpen = true;
-        editor.listSelected = editor.recalled < editor.history.size() ? editor.recalled
-                                                                      : editor.history.size() - 1;
+        editor.listSelected =
+            editor.recalled < editor.history.size() ? editor.recalled : editor.history.size() - 1;
       }
       break;
     case 8: {

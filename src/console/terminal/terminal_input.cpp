@@ -144,10 +144,10 @@ struct Key {
 // screen, the Linux console and putty in normal and keypad mode; rxvt's
 // Shift+arrows (CSI a-d) and Ctrl+arrows (SS3 a-d).
 constexpr Key kLetterKeys[] = {
-    {'A', InputKind::up, 0},      {'B', InputKind::down, 0},     {'C', InputKind::right, 0},
-    {'D', InputKind::left, 0},    {'H', InputKind::home, 0},     {'F', InputKind::end, 0},
+    {'A', InputKind::up, 0},       {'B', InputKind::down, 0},     {'C', InputKind::right, 0},
+    {'D', InputKind::left, 0},     {'H', InputKind::home, 0},     {'F', InputKind::end, 0},
     {'P', InputKind::function, 1}, {'Q', InputKind::function, 2}, {'R', InputKind::function, 3},
-    {'S', InputKind::function, 4}, {'a', InputKind::up, 0},      {'b', InputKind::down, 0},
+    {'S', InputKind::function, 4}, {'a', InputKind::up, 0},       {'b', InputKind::down, 0},
 };
 
 // SS3 only: rxvt's Ctrl+Left and Ctrl+Right, keypad Enter, and the keypad's
@@ -172,12 +172,12 @@ struct NumberedKey {
   int which;
 };
 constexpr NumberedKey kNumberedKeys[] = {
-    {1, InputKind::home, 0},       {7, InputKind::home, 0},       {4, InputKind::end, 0},
-    {8, InputKind::end, 0},        {2, InputKind::insert, 0},     {3, InputKind::deleteKey, 0},
-    {5, InputKind::pageUp, 0},     {6, InputKind::pageDown, 0},   {11, InputKind::function, 1},
-    {12, InputKind::function, 2},  {13, InputKind::function, 3},  {14, InputKind::function, 4},
-    {15, InputKind::function, 5},  {17, InputKind::function, 6},  {18, InputKind::function, 7},
-    {19, InputKind::function, 8},  {20, InputKind::function, 9},
+    {1, InputKind::home, 0},      {7, InputKind::home, 0},      {4, InputKind::end, 0},
+    {8, InputKind::end, 0},       {2, InputKind::insert, 0},    {3, InputKind::deleteKey, 0},
+    {5, InputKind::pageUp, 0},    {6, InputKind::pageDown, 0},  {11, InputKind::function, 1},
+    {12, InputKind::function, 2}, {13, InputKind::function, 3}, {14, InputKind::function, 4},
+    {15, InputKind::function, 5}, {17, InputKind::function, 6}, {18, InputKind::function, 7},
+    {19, InputKind::function, 8}, {20, InputKind::function, 9},
 };
 
 // A key with modifiers: Ctrl or Alt on Left and Right moves a word, Ctrl

@@ -39,17 +39,17 @@ enum class InputKind {
   titleReport,       // OSC l: the window title, in `text`, where it is a title
   pageUp,
   pageDown,
-  killToStart,       // Ctrl+Home
-  killToEnd,         // Ctrl+End, Ctrl+K
-  deleteWordAfter,   // Alt+D
-  yank,              // Ctrl+Y
-  transpose,         // Ctrl+T
-  clearScreen,       // Ctrl+L
-  search,            // Ctrl+R
-  cancel,            // Ctrl+G
-  function,          // F1-F9: the number in `which`
-  forgetHistory,     // Alt+F7
-  otherControl,      // any other control character: no key
+  killToStart,      // Ctrl+Home
+  killToEnd,        // Ctrl+End, Ctrl+K
+  deleteWordAfter,  // Alt+D
+  yank,             // Ctrl+Y
+  transpose,        // Ctrl+T
+  clearScreen,      // Ctrl+L
+  search,           // Ctrl+R
+  cancel,           // Ctrl+G
+  function,         // F1-F9: the number in `which`
+  forgetHistory,    // Alt+F7
+  otherControl,     // any other control character: no key
 };
 
 struct InputEvent {

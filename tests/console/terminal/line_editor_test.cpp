@@ -139,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HistoryCase{"F1CopiesTheCharacterAtTheCursorsPlace", "9\x1bOP", "95|", false},
         HistoryCase{"F1PastThePreviousAnswerRings", "12345\x1bOP", "12345|", true},
-        HistoryCase{"F3CopiesOverAndKeepsTheRest", "7777788" + kHome + "\x1bOR", "4561|788",
-                    false},
+        HistoryCase{"F3CopiesOverAndKeepsTheRest", "7777788" + kHome + "\x1bOR", "4561|788", false},
         HistoryCase{"F2CopiesUpToTheCharacter", "\x1bOQ6", "45|", false},
         HistoryCase{"F2WithoutTheCharacterRings", "\x1bOQ9", "|", true},
         HistoryCase{"F4DeletesUpToTheCharacter", "1234" + kHome + "\x1bOS3", "|34", false},
@@ -155,21 +154,30 @@ INSTANTIATE_TEST_SUITE_P(
         HistoryCase{"CtrlTAtTheEndSwapsTheLastTwo", "123\x14", "132|", false},
         HistoryCase{"CtrlTInTheMiddle", "123\x1b[D\x1b[D\x14", "21|3", false},
         HistoryCase{"CtrlTAtTheStartRings", "12" + kHome + "\x14", "|12", true},
-        HistoryCase{"CtrlYInsertsEvenWhenOverwriting", "12" + kHome + "\x0b\x1b[2~3\x19",
-                    "312|", false},
-        HistoryCase{"CtrlYPutsBackAltD", "12 34 5" + kHome + "\x1b" "d\x1b[F\x19", " 34 512|",
+        HistoryCase{"CtrlYInsertsEvenWhenOverwriting", "12" + kHome + "\x0b\x1b[2~3\x19", "312|",
                     false},
+        HistoryCase{"CtrlYPutsBackAltD",
+                    "12 34 5" + kHome +
+                        "\x1b"
+                        "d\x1b[F\x19",
+                    " 34 512|", false},
         HistoryCase{"CtrlYPutsBackCtrlW", "12 34\x17\x1b[H\x19", "34|12 ", false},
         HistoryCase{"EscIsNotPutBack", "12\x1bx\x19", "x|", true},
         HistoryCase{"CtrlHomeAndCtrlEnd", "123456\x1b[D\x1b[D\x1b[1;5F\x1b[D\x1b[1;5H", "|4",
                     false},
-        HistoryCase{"SearchKeepsTheLastFound", "\x12"
-                                               "59\x1b[C",
+        HistoryCase{"SearchKeepsTheLastFound",
+                    "\x12"
+                    "59\x1b[C",
                     "4561|", true},
-        HistoryCase{"SearchLeftWithTheKeyApplied", "\x12"
-                                                   "2\x1b[D",
+        HistoryCase{"SearchLeftWithTheKeyApplied",
+                    "\x12"
+                    "2\x1b[D",
                     "1|2", false},
-        HistoryCase{"OtherControlsRing", std::string("1\x07\x1c\0" "2", 5), "12|", true}),
+        HistoryCase{"OtherControlsRing",
+                    std::string("1\x07\x1c\0"
+                                "2",
+                                5),
+                    "12|", true}),
     [](const testing::TestParamInfo<HistoryCase>& info) { return info.param.name; });
 
 TEST(LineEditor, EnterAndEndOfFile) {

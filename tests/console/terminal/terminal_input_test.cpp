@@ -11,13 +11,12 @@ namespace {
 // The events as one readable text: typed text as it is, keys and replies
 // in angle brackets.
 std::string describe(const std::vector<InputEvent>& events) {
-  static const char* const kNames[] = {"",       "<enter>",  "<eof>",  "<bs>",  "<del>",
-                                       "<left>", "<right>",  "<wl>",   "<wr>",  "<home>",
-                                       "<end>",  "<up>",     "<down>", "<ins>", "<esc>",
-                                       "<kill>", "<werase>", "",       "<da>",  "",
-                                       "",       "<pgup>",   "<pgdn>", "<k<>",  "<k>>",
-                                       "<dw>",   "<yank>",   "<swap>", "<cls>", "<search>",
-                                       "<cancel>", "<F>",    "<forget>", "<ctl>"};
+  static const char* const kNames[] = {
+      "",       "<enter>",  "<eof>",    "<bs>",  "<del>",    "<left>", "<right>",
+      "<wl>",   "<wr>",     "<home>",   "<end>", "<up>",     "<down>", "<ins>",
+      "<esc>",  "<kill>",   "<werase>", "",      "<da>",     "",       "",
+      "<pgup>", "<pgdn>",   "<k<>",     "<k>>",  "<dw>",     "<yank>", "<swap>",
+      "<cls>",  "<search>", "<cancel>", "<F>",   "<forget>", "<ctl>"};
   std::string text;
   for (const InputEvent& event : events) {
     if (event.kind == InputKind::text) {

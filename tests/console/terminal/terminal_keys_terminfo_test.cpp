@@ -16,9 +16,9 @@
 
 namespace {
 
-const char* const kTerminals[] = {"xterm", "rxvt-unicode", "rxvt",      "linux",  "screen",
-                                  "tmux",  "st",           "konsole",   "vte",    "kitty",
-                                  "alacritty", "mlterm",   "putty",     "gnome",  "Eterm"};
+const char* const kTerminals[] = {"xterm",     "rxvt-unicode", "rxvt",    "linux", "screen",
+                                  "tmux",      "st",           "konsole", "vte",   "kitty",
+                                  "alacritty", "mlterm",       "putty",   "gnome", "Eterm"};
 
 struct Expected {
   InputKind kind;
@@ -28,22 +28,22 @@ struct Expected {
 // The capabilities of the keys that edit, and what each is.
 const std::map<std::string, Expected>& editingKeys() {
   static const std::map<std::string, Expected> keys = {
-      {"kcub1", {InputKind::left, 0}},      {"kcuf1", {InputKind::right, 0}},
-      {"kcuu1", {InputKind::up, 0}},        {"kcud1", {InputKind::down, 0}},
-      {"khome", {InputKind::home, 0}},      {"kend", {InputKind::end, 0}},
-      {"kfnd", {InputKind::home, 0}},       {"kslt", {InputKind::end, 0}},
-      {"kdch1", {InputKind::deleteKey, 0}}, {"kich1", {InputKind::insert, 0}},
-      {"kpp", {InputKind::pageUp, 0}},      {"knp", {InputKind::pageDown, 0}},
-      {"kbs", {InputKind::backspace, 0}},   {"kent", {InputKind::enter, 0}},
-      {"kLFT5", {InputKind::wordLeft, 0}},  {"kRIT5", {InputKind::wordRight, 0}},
-      {"kLFT3", {InputKind::wordLeft, 0}},  {"kRIT3", {InputKind::wordRight, 0}},
+      {"kcub1", {InputKind::left, 0}},        {"kcuf1", {InputKind::right, 0}},
+      {"kcuu1", {InputKind::up, 0}},          {"kcud1", {InputKind::down, 0}},
+      {"khome", {InputKind::home, 0}},        {"kend", {InputKind::end, 0}},
+      {"kfnd", {InputKind::home, 0}},         {"kslt", {InputKind::end, 0}},
+      {"kdch1", {InputKind::deleteKey, 0}},   {"kich1", {InputKind::insert, 0}},
+      {"kpp", {InputKind::pageUp, 0}},        {"knp", {InputKind::pageDown, 0}},
+      {"kbs", {InputKind::backspace, 0}},     {"kent", {InputKind::enter, 0}},
+      {"kLFT5", {InputKind::wordLeft, 0}},    {"kRIT5", {InputKind::wordRight, 0}},
+      {"kLFT3", {InputKind::wordLeft, 0}},    {"kRIT3", {InputKind::wordRight, 0}},
       {"kHOM5", {InputKind::killToStart, 0}}, {"kEND5", {InputKind::killToEnd, 0}},
-      {"kPRV", {InputKind::pageUp, 0}},     {"kNXT", {InputKind::pageDown, 0}},
-      {"kf1", {InputKind::function, 1}},    {"kf2", {InputKind::function, 2}},
-      {"kf3", {InputKind::function, 3}},    {"kf4", {InputKind::function, 4}},
-      {"kf5", {InputKind::function, 5}},    {"kf6", {InputKind::function, 6}},
-      {"kf7", {InputKind::function, 7}},    {"kf8", {InputKind::function, 8}},
-      {"kf9", {InputKind::function, 9}},    {"kf55", {InputKind::forgetHistory, 7}},
+      {"kPRV", {InputKind::pageUp, 0}},       {"kNXT", {InputKind::pageDown, 0}},
+      {"kf1", {InputKind::function, 1}},      {"kf2", {InputKind::function, 2}},
+      {"kf3", {InputKind::function, 3}},      {"kf4", {InputKind::function, 4}},
+      {"kf5", {InputKind::function, 5}},      {"kf6", {InputKind::function, 6}},
+      {"kf7", {InputKind::function, 7}},      {"kf8", {InputKind::function, 8}},
+      {"kf9", {InputKind::function, 9}},      {"kf55", {InputKind::forgetHistory, 7}},
   };
   return keys;
 }
