@@ -34,6 +34,9 @@ constexpr int kEscapeMilliseconds = 100;
 // After a resize, how long the redraw waits for the cursor's place.
 constexpr long kPlaceMilliseconds = 200;
 constexpr std::string_view kAskPlace = "\x1b[6n";
+constexpr sig_atomic_t kNoList = 0;
+constexpr sig_atomic_t kListBelow = 1;
+constexpr sig_atomic_t kListAbove = 2;
 // The cursor's shape (DECSCUSR): a block while overwriting, the terminal's
 // own otherwise.
 constexpr std::string_view kBlockCursor = "\x1b[2 q";
@@ -78,6 +81,9 @@ struct Editing {
   timespec listAskedAt = {};
   bool listShown = false;
   bool listAbove = false;
+  // Read by the signal handlers: the list's rows below the answer are
+  // erased, the alternate screen left, at an ending or a stop.
+  volatile sig_atomic_t listOnScreen = kNoList;
   int listTop = 0;  // its first row, in the view's rows
   int listRows = 0;
   std::size_t listFirst = 0;
@@ -221,6 +227,7 @@ std::string openList(int row) {
   editing.listFirst = 0;
   if (below >= std::min(wanted, 3) && (below >= wanted || below >= above)) {
     editing.listAbove = false;
+    editing.listOnScreen = kListBelow;
     editing.listTop = lastRow(view) + 1;
     editing.listRows = std::min(wanted, below);
     return drawList();
@@ -228,6 +235,7 @@ std::string openList(int row) {
   // Above: on the alternate screen, the question and the answer at the
   // same rows, the list over the rows above them.
   editing.listAbove = true;
+  editing.listOnScreen = kListAbove;
   editing.listRows = std::max(std::min(wanted, above), 3);
   editing.listTop = -editing.listRows;
   const int questionRow = std::max(row > 0 ? row - cursor : rows - lastRow(view), 1);
@@ -241,6 +249,7 @@ std::string openList(int row) {
 // Closes F7's list: the rows it took are as they were.
 std::string closeList() {
   editing.listShown = false;
+  editing.listOnScreen = kNoList;
   if (editing.listAbove) {
     return std::string(kMainScreen);
   }
@@ -320,7 +329,10 @@ long readEditedLine(char* data, long size) {
   InputEvent event;
   for (;;) {
     if (takeContinued()) {
-      // Continued after a stop: the shell wrote meanwhile.
+      // Continued after a stop: the shell wrote meanwhile. F7's list,
+      // taken off the screen at the stop, opens again.
+      editing.listShown = false;
+      editing.listOnScreen = kNoList;
       takeResized();
       editing.knownWidth = 0;
       editing.awaitingPlace = false;
@@ -467,6 +479,14 @@ void finishEditing() {
 void restoreTerminalMode() {
   if (editing.modeSet) {
     tcsetattr(STDIN_FILENO, TCSANOW, &editing.ownMode);
+    // The cursor is at the answer's end: below it, only the list. The
+    // main screen has it where it was when the list opened.
+    if (editing.listOnScreen == kListBelow) {
+      writeAllOut("\x1b[J");
+    } else if (editing.listOnScreen == kListAbove) {
+      writeAllOut(kMainScreen);
+      moveToAnswerEnd();
+    }
     if (editing.blockCursor) {
       writeAllOut(kOwnCursor);
     }

@@ -267,6 +267,10 @@ void decodeCsi(const std::string& sequence, unsigned char final, bool alt,
     emit(events, InputKind::deleteKey);  // st outside keypad mode
     return;
   }
+  if (count == 0 && final == 'J') {
+    emit(events, InputKind::killToEnd);  // st's Ctrl+End outside keypad mode
+    return;
+  }
   if (count == 1 && values[0] == 4 && final == 'h') {
     emit(events, InputKind::insert);  // st outside keypad mode
     return;

@@ -168,6 +168,30 @@ class ConsoleKeys(unittest.TestCase):
         s.changed(ESCAPE)
         self.assertEqual(s.state(), before)
 
+    def test_f7_list_taken_off_at_an_ending_and_a_stop(self):
+        s = self.start()
+        s.changed(b"5" + F7)
+        row = s.cursor()[0]
+        self.assertEqual(s.lines()[row + 1], "+---------+")
+        os.kill(s.pid, signal.SIGTERM)
+        while s.pump(0.1):
+            pass
+        self.assertEqual(s.lines()[row], SCORE % 4 + "5")
+        self.assertEqual(s.lines()[row + 1:], [""] * (len(s.lines()) - row - 1))
+        # Above, on the alternate screen: the main one back while stopped,
+        # the list again after fg.
+        s = self.start(rows=24, argv=[sys.executable, "-c", SHELL, editing.PROGRAM])
+        s.changed(b"5" + F7)
+        self.assertIsNotNone(s.screen.kept)
+        s.type(b"\x1a")
+        s.wait_for_text("[stopped 1")
+        self.assertIsNone(s.screen.kept)
+        self.assertNotIn("| 4: 4123 |", s.lines())
+        s.type(b"fg\n")
+        s.wait_for(lambda: "| 4: 4123 |" in s.lines(), "the list again")
+        s.changed(b"\r")
+        self.assert_stored(s, 4, "4123")
+
     def test_f8_finds_the_answers_that_start_as_typed(self):
         s = self.start()
         s.changed(b"4" + F8)

@@ -5,9 +5,9 @@ pseudo-terminal as a student's score: the scores the program stores, as its
 table shows them, are those the keys make.
 
 The forms: xterm, VTE, kitty, alacritty, konsole and tmux in normal and
-keypad mode; st (Delete CSI P, Insert CSI 4 h); rxvt and urxvt (CSI 7 ~,
-CSI n $ with Shift, CSI n ^ with Ctrl, SS3 a-d with Ctrl, ESC before a key's
-sequence with Alt); the Linux console (F1-F5 as CSI [ A-E); the keypad's
+keypad mode; st (Delete CSI P, Insert CSI 4 h, Ctrl+End CSI J); rxvt and
+urxvt (CSI 7 ~, CSI n $ with Shift, CSI n ^ with Ctrl, SS3 a-d with Ctrl,
+ESC before a key's sequence with Alt); the Linux console (F1-F5 as CSI [ A-E); the keypad's
 keys in keypad mode with NumLock off (SS3 t v x r w q y s p n M); the
 shell's control and Alt keys.
 
@@ -44,7 +44,7 @@ FORMS = {
     "page up": [CSI + b"5~", SS3 + b"y", CSI + b"5;5~"],
     "page down": [CSI + b"6~", SS3 + b"s"],
     "delete to the start": [CSI + b"1;5H", CSI + b"7^", CSI + b"1;5~"],
-    "delete to the end": [CSI + b"1;5F", CSI + b"8^", CSI + b"4;5~", KILL_TO_END],
+    "delete to the end": [CSI + b"1;5F", CSI + b"8^", CSI + b"4;5~", CSI + b"J", KILL_TO_END],
     "F1": [SS3 + b"P", CSI + b"11~", CSI + b"[A"],
     "F2": [SS3 + b"Q", CSI + b"12~", CSI + b"[B"],
     "F3": [SS3 + b"R", CSI + b"13~", CSI + b"[C"],
