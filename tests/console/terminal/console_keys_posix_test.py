@@ -74,10 +74,10 @@ class Session(editing.Session):
 
 
 class ConsoleKeys(unittest.TestCase):
-    def start(self, rows=40, argv=None):
+    def start(self, rows=40, argv=None, terminal="attributes"):
         """A session at the first score's question, after the answers
         456, 789 and 4123, each the score of a student."""
-        s = Session(rows=rows, argv=argv)
+        s = Session(terminal, rows=rows, argv=argv)
         self.addCleanup(s.close)
         s.wait_for_text(editing.COLUMNS.rstrip())
         s.type(b"8\r9999\r" + b"".join(answer + b"\r" for answer in ANSWERS))
@@ -169,7 +169,8 @@ class ConsoleKeys(unittest.TestCase):
         self.assertEqual(s.state(), before)
 
     def test_f7_list_taken_off_at_an_ending_and_a_stop(self):
-        s = self.start()
+        # Whole-window colours: nothing else erases the screen below.
+        s = self.start(terminal="colours")
         s.changed(b"5" + F7)
         row = s.cursor()[0]
         self.assertEqual(s.lines()[row + 1], "+---------+")
