@@ -15,6 +15,7 @@ constexpr std::string_view kQuery = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
 // and the window title, which few terminals report.
 constexpr std::string_view kQueryAgain =
     "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c";
+constexpr std::string_view kAskCursor = "\x1b[6n";
 // How long the first question waits for the replies, and how long the end
 // of the run waits for replies still to come.
 constexpr long kAskingMilliseconds = 50;
@@ -126,6 +127,30 @@ Reply takeReply(const InputEvent& event) {
 
 const TerminalColours& lateReplies() {
   return asking.reported[1];
+}
+
+int askCursorRow() {
+  writeAllOut(kAskCursor);
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  std::size_t seen = eventsWaiting();
+  int row = 0;
+  while (row == 0 && !inputEnded() && eventsWaiting() < kKeysKept) {
+    const long left = kAskingMilliseconds - millisecondsSince(start);
+    if (left <= 0) {
+      break;
+    }
+    readInput(static_cast<int>(left));
+    for (; seen < eventsWaiting(); ++seen) {
+      const InputEvent& event = waitingEvent(seen);
+      if (event.kind == InputKind::cursorReport) {
+        row = event.which;
+      }
+    }
+  }
+  // Replies to the colour questions come only where no row is asked.
+  dropWaitingReplies();
+  return row;
 }
 
 void awaitLateReplies() {

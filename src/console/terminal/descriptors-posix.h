@@ -32,3 +32,7 @@ bool inputIsOutputTerminal();
 // The window's width in columns, as the terminal says it now; 80 when it
 // does not say.
 int queryWindowWidth();
+
+// The window's height in rows, as the terminal says it now; 0 when it does
+// not say.
+int queryWindowHeight();

@@ -225,6 +225,9 @@ long readEditedLine(char* data, long size) {
         if (rowsPainted()) {
           out += kPaintRow;
         }
+        if (rowsFilled()) {
+          out += rowStartFill(view.width);
+        }
         rowEnded();
         startNewAnswer(editor, true);
         answer += '\n';

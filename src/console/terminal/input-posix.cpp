@@ -39,7 +39,7 @@ void wake() {
 
 bool isReply(const InputEvent& event) {
   return event.kind == InputKind::colourReport || event.kind == InputKind::titleReport ||
-         event.kind == InputKind::deviceAttributes;
+         event.kind == InputKind::deviceAttributes || event.kind == InputKind::cursorReport;
 }
 
 }  // namespace

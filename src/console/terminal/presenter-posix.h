@@ -38,6 +38,12 @@ bool rowsFilled();
 // window `width` wide; none for a full row.
 std::string rowFill(int column, int width);
 
+// Where erasing paints nothing, a row just started is filled with spaces
+// to the edge of a window `width` wide, then the cursor goes back to its
+// start: the row is painted while it is written and typed on, and a row
+// scrolled in too.
+std::string rowStartFill(int width);
+
 // `text` as the terminal is to show it in cell colours: each line end
 // paints the row it starts, and where erasing paints nothing, each row
 // ended is filled first and tabs are written as spaces. Notes the text in
