@@ -246,7 +246,9 @@ long readEditedLine(char* data, long size) {
       }
     }
     if (!editing.awaitingPlace) {
+      const ScreenPlace endBefore = view.drawnEnd;
       out += drawAnswer(view, editor.answer, editor.cursor);
+      out += paintErased(view, endBefore);
       rememberEndMove();
     }
     if (!out.empty()) {

@@ -367,6 +367,30 @@ std::string rowFill(int column, int width) {
                         : std::string();
 }
 
+std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
+  const ScreenPlace end = view.drawnEnd;
+  if (!rowsFilled() || endBefore.row < end.row ||
+      (endBefore.row == end.row && endBefore.column <= end.column)) {
+    return std::string();
+  }
+  std::string paint(kSaveCursor);
+  if (end.row > view.cursor.row) {
+    paint += "\x1b[" + std::to_string(end.row - view.cursor.row) + 'B';
+  }
+  paint += '\r';
+  if (end.column > 0) {
+    paint += "\x1b[" + std::to_string(end.column) + 'C';
+  }
+  paint += rowFill(end.column, view.width);
+  const int lastRow = endBefore.column == 0 ? endBefore.row - 1 : endBefore.row;
+  for (int row = end.row + 1; row <= lastRow; ++row) {
+    paint += "\r\x1b[B";
+    paint += rowFill(0, view.width);
+  }
+  paint += kRestoreCursor;
+  return paint;
+}
+
 std::string rowStartFill(int width) {
   return rowFill(0, width) + '\r';
 }

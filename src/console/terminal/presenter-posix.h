@@ -11,6 +11,7 @@
 
 #include "console/colour_mode.h"
 #include "console/terminal/asking-posix.h"
+#include "console/terminal/line_view.h"
 
 // At start, with standard output a terminal that TERM names: the title
 // allowed, and GNU screen's ways where it runs inside screen.
@@ -37,6 +38,11 @@ bool rowsFilled();
 // The spaces that fill a row from `column` (from 0) to the edge of a
 // window `width` wide; none for a full row.
 std::string rowFill(int column, int width);
+
+// Where erasing paints nothing: after an edit drew `view`'s answer shorter
+// than it was, up to `endBefore`, the cells it erased written as spaces
+// again; the cursor stays where it is.
+std::string paintErased(const LineView& view, const ScreenPlace& endBefore);
 
 // Where erasing paints nothing, a row just started is filled with spaces
 // to the edge of a window `width` wide, then the cursor goes back to its
