@@ -20,6 +20,9 @@ constexpr std::string_view kAskCursor = "\x1b[6n";
 // of the run waits for replies still to come.
 constexpr long kAskingMilliseconds = 50;
 constexpr long kLateRepliesMilliseconds = 1000;
+// How long the cursor's row is waited for: a terminal that answers does so
+// at once, but a busy machine may be slow to run it.
+constexpr long kCursorRowMilliseconds = 500;
 // The most keys kept while the replies are awaited: one read's worth.
 constexpr std::size_t kKeysKept = 4096;
 
@@ -136,7 +139,7 @@ int askCursorRow() {
   std::size_t seen = eventsWaiting();
   int row = 0;
   while (row == 0 && !inputEnded() && eventsWaiting() < kKeysKept) {
-    const long left = kAskingMilliseconds - millisecondsSince(start);
+    const long left = kCursorRowMilliseconds - millisecondsSince(start);
     if (left <= 0) {
       break;
     }

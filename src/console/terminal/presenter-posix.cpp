@@ -82,8 +82,9 @@ struct Presenter {
   bool titleAllowed = false;
   // Inside GNU screen, whose erasing paints no background by default.
   bool screenRows = false;
-  // The terminal is standard input too: it can be asked where its cursor is.
-  bool editing = false;
+  // The terminal is standard input too: it can be asked where its cursor
+  // is, until it once leaves the question unanswered.
+  bool rowsAsked = false;
   // The colours the window reported at start.
   TerminalColours ownColours;
   // Read by the signal handlers. The kind, the shades and the restores are
@@ -256,10 +257,11 @@ bool showsNothing(const std::string& row) {
 // The rows below the cursor, where the terminal says which row it is on.
 int rowsBelowCursor() {
   const int height = queryWindowHeight();
-  if (!presenter.editing || height <= 0) {
+  if (!presenter.rowsAsked || height <= 0) {
     return 0;
   }
   const int row = askCursorRow();
+  presenter.rowsAsked = row > 0;
   return row > 0 && row < height ? height - row : 0;
 }
 
@@ -301,7 +303,7 @@ void presenterOpen() {
 }
 
 void presenterChoose(bool editing) {
-  presenter.editing = editing;
+  presenter.rowsAsked = editing;
   if (environmentHas("NO_COLOR")) {
     return;
   }

@@ -119,16 +119,17 @@ class Shown:
             os.execve(posix.PROGRAM, [posix.PROGRAM], env)
         self.written = ""
 
-    def show_until(self, wanted=None, timeout=10):
-        """Renders what the program writes until `wanted` ends it (None:
-        anything) and the program has written nothing for a moment."""
+    def show_until(self, wanted, timeout=10):
+        """Renders what the program writes until `wanted` ends it, or the
+        screen is as `wanted`, a test of it, wants, and the program has
+        written nothing for a moment."""
         end = time.monotonic() + timeout
         self.written = ""
         while True:
             left = end - time.monotonic()
             if left <= 0:
                 raise AssertionError("no %r in %r" % (wanted, self.screen.display))
-            done = self.written.endswith(wanted) if wanted else bool(self.written)
+            done = wanted(self.screen) if callable(wanted) else self.written.endswith(wanted)
             ready, _, _ = select.select([self.fd], [], [], 0.2 if done else left)
             if not ready:
                 if done:
@@ -141,7 +142,7 @@ class Shown:
                 os.write(self.fd, self.screen.replies)
                 self.screen.replies = b""
 
-    def type(self, text, wanted=None):
+    def type(self, text, wanted):
         os.write(self.fd, text)
         self.show_until(wanted)
 
@@ -159,6 +160,11 @@ class Shown:
         os.kill(self.pid, signal.SIGKILL)
         os.waitpid(self.pid, 0)
         os.close(self.fd)
+
+
+def typed(screen):
+    """The cursor's row as it shows, without the spaces at its end."""
+    return screen.display[screen.cursor.y].rstrip()
 
 
 class Painted(unittest.TestCase):
@@ -214,6 +220,12 @@ class Painted(unittest.TestCase):
         cursor = shown.screen.cursor
         self.assertEqual(shown.screen.display[cursor.y].rstrip(), FIRST_SCORE.rstrip())
         self.assertEqual(cursor.x, len(FIRST_SCORE))
+        # Each score's question on the row after the answer, scrolled in at
+        # the bottom, is painted while it waits.
+        shown.type(b"50\n" * 12, "#13: ")
+        rejection = [y for y in range(lines) if "Invalid input" in shown.screen.display[y]]
+        self.assertRows(shown, range(rejection[0] + 1 if rejection else first(), lines),
+                        SHADES_16["normal"], "the scores")
 
     def test_a_rejection_written_after_its_mode_has_no_notch_either(self):
         for terminal in TERMINALS:
@@ -235,13 +247,12 @@ class Painted(unittest.TestCase):
                     if first:
                         shown.type(first, TRY_AGAIN)
                     shown.type(b"123456", "6")
-                    shown.type(b"\x7f\x7f\x7f")
+                    shown.type(b"\x7f\x7f\x7f", lambda screen: typed(screen).endswith(" 123"))
                     y = shown.screen.cursor.y
-                    self.assertTrue(shown.screen.display[y].rstrip().endswith(" 123"),
-                                    shown.screen.display[y])
-                    self.assertEqual(shown.screen.cursor.x, len(shown.screen.display[y].rstrip()))
+                    self.assertEqual(shown.screen.cursor.x, len(typed(shown.screen)))
                     self.assertRows(shown, range(y, 24), SHADES_16[mode], "while typed")
-                    shown.type(b"\x17")  # the word erased
+                    # The word erased.
+                    shown.type(b"\x17", lambda screen: typed(screen).endswith(("?", ":")))
                     self.assertRows(shown, range(y, 24), SHADES_16[mode], "after a word erase")
 
     def test_inside_screen_the_shades_its_outer_terminal_takes(self):
