@@ -10,10 +10,13 @@
 //   again after a setting;
 // - cell colours: SGR colours for the text that follows, in the modes' own
 //   shades where the terminal takes 24-bit colours (COLORTERM), the nearest
-//   of 256 where TERM names 256 colours or inside tmux or GNU screen, else
-//   the nearest of 16; every row written in a mode, and the screen below
-//   it, is painted in its background to the window's edge, as rows
-//   scrolled in are;
+//   of 256 where TERM names 256 colours, inside tmux, or inside GNU screen
+//   where COLORTERM names 24-bit colours, else the nearest of 16; every row
+//   written in a mode, and the screen below it, is painted in its
+//   background to the window's edge, as rows scrolled in are, and a row
+//   that shows nothing yet when a mode begins on it (a rejection's bell
+//   and tab) from its first column: the window looks as a whole window in
+//   the mode would, but for rows that hold text written before;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
 #include "console/terminal/presenter-posix.h"

@@ -32,7 +32,8 @@ inline constexpr std::string_view kPaintRow = "\x1b[K";
 
 // GNU screen paints no background where it erases (its bce option is off
 // by default): there each row written in a mode is also filled with spaces
-// to the window's edge before its line end.
+// to the window's edge as it starts and before its line end, and a mode
+// shown fills the screen below the cursor.
 bool rowsFilled();
 
 // The spaces that fill a row from `column` (from 0) to the edge of a
@@ -52,7 +53,8 @@ std::string rowStartFill(int width);
 
 // `text` as the terminal is to show it in cell colours: each line end
 // paints the row it starts, and where erasing paints nothing, each row
-// ended is filled first and tabs are written as spaces. Notes the text in
+// ended is filled first, each row started is filled, and tabs are written
+// as spaces. Notes the text in
 // the written row.
 std::string painted(std::string_view text);
 
