@@ -57,12 +57,6 @@ struct Editing {
 };
 Editing editing;
 
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
 int windowWidth() {
   if (editing.knownWidth == 0) {
     editing.knownWidth = queryWindowWidth();
