@@ -136,6 +136,19 @@ bool editingAnswers() {
   return editing.on;
 }
 
+bool answerTypedAhead() {
+  if (editing.handedOutTaken < editing.handedOut.size()) {
+    return true;
+  }
+  for (std::size_t i = 0; i < eventsWaiting(); ++i) {
+    const InputKind kind = waitingEvent(i).kind;
+    if (kind == InputKind::enter || kind == InputKind::endOfFile) {
+      return true;
+    }
+  }
+  return false;
+}
+
 long readEditedLine(char* data, long size) {
   if (editing.handedOutTaken < editing.handedOut.size()) {
     return handOut(data, size);
@@ -198,7 +211,7 @@ long readEditedLine(char* data, long size) {
       }
       out += drawAnswer(view, editor.answer, editor.cursor);
       if (outcome == EditOutcome::endOfInput) {
-        writeAllOut(out);
+        writeOut(out, false);
         editing.endOfInput = true;
         return 0;
       }
@@ -224,8 +237,15 @@ long readEditedLine(char* data, long size) {
         answer += '\n';
       }
       editing.endMoveSize = 0;
-      writeAllOut(out);
+      // Held, with the question that follows, while answers are typed
+      // ahead: written before the next wait.
+      writeOut(out, true);
       return handOutAnswer(std::move(answer), data, size);
+    }
+    // Keys typed ahead are taken before anything is drawn: a pasted
+    // answer is drawn once, whole.
+    if (!inputEnded() && readInput(0) == Waited::input) {
+      continue;
     }
     int timeout = -1;
     if (editing.awaitingPlace) {
@@ -240,10 +260,9 @@ long readEditedLine(char* data, long size) {
       out += drawAnswer(view, editor.answer, editor.cursor);
       rememberEndMove();
     }
-    if (!out.empty()) {
-      writeAllOut(out);
-      out.clear();
-    }
+    // What is held goes out too: the program is about to wait.
+    writeOut(out, false);
+    out.clear();
     if (inputEnded()) {
       // The terminal is gone: what was typed is handed on as it is.
       editing.endOfInput = true;
