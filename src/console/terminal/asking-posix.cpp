@@ -39,12 +39,6 @@ struct Asking {
 };
 Asking asking;
 
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
 // Waits a moment for the device attributes that end the replies to the
 // question asked last; what is typed meanwhile is kept, up to one read's
 // worth of keys.

@@ -44,6 +44,12 @@ bool isReply(const InputEvent& event) {
 
 }  // namespace
 
+long millisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
 void openInput(const EditingChars& chars) {
   input.decoder.chars = chars;
   int wakePipe[2];
