@@ -85,8 +85,10 @@ struct Presenter {
   bool titleAllowed = false;
   // Inside GNU screen, whose erasing paints no background by default.
   bool screenRows = false;
-  // The terminal is standard input too: it can be asked where its cursor
-  // is, until it once leaves the question unanswered.
+  // The terminal is standard input too: what is written may be held until
+  // the program waits, and the terminal can be asked where its cursor is,
+  // until it once leaves the question unanswered.
+  bool editing = false;
   bool rowsAsked = false;
   // The colours the window reported at start.
   TerminalColours ownColours;
@@ -306,6 +308,7 @@ void presenterOpen() {
 }
 
 void presenterChoose(bool editing) {
+  presenter.editing = editing;
   presenter.rowsAsked = editing;
   if (environmentHas("NO_COLOR")) {
     return;
@@ -446,7 +449,10 @@ void presenterShowMode(std::ostream& out, ColourMode mode) {
     out << kPaintBelow;
     // What the row holds is known once all before it is written.
     out.flush();
-    writeAllOut(paintForMode());
+    const std::string paint = paintForMode();
+    if (!paint.empty()) {
+      writeOut(paint, presenter.editing);
+    }
   }
 }
 
