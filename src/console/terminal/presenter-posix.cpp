@@ -277,18 +277,19 @@ int rowsBelowCursor() {
 // spaces, and the cursor goes back where it was.
 std::string paintForMode() {
   const std::string& row = rowText();
-  const bool blank = showsNothing(row);
   const int width = queryWindowWidth();
   const int column = columnAfter(row, width);
+  // Only what the program wrote is written over: a row it has not written
+  // on may hold the shell's text.
+  const bool fromStart = column > 0 && showsNothing(row);
   if (!presenter.screenRows) {
-    return blank && column > 0 ? "\r" + std::string(static_cast<std::size_t>(column), ' ')
-                               : std::string();
+    return fromStart ? "\r" + std::string(static_cast<std::size_t>(column), ' ') : std::string();
   }
   std::string paint(kSaveCursor);
-  if (blank) {
+  if (fromStart) {
     paint += '\r';
   }
-  paint += rowFill(blank ? 0 : column, width);
+  paint += rowFill(fromStart ? 0 : column, width);
   for (int rows = rowsBelowCursor(); rows > 0; --rows) {
     paint += "\r\x1b[B";
     paint += rowFill(0, width);
