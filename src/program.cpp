@@ -6,6 +6,7 @@
 #include "banner.h"
 #include "console/console_input.h"
 #include "console/number_format.h"
+#include "console/standard_streams.h"
 #include "scores/score_array.h"
 
 namespace {
@@ -35,9 +36,9 @@ bool runPass(ScoreArray& scores, int columns, std::istream& in, std::ostream& ou
   writeInteger(out, *size);
   // Both line ends flush standard output.
   writeText(out, "\n");
-  out.flush();
+  flushOutput(out);
   writeText(out, "\n");
-  out.flush();
+  flushOutput(out);
   writeText(out, "\nI am about to print the scores and statistics. \n");
   if (*size == 0) {
     writeText(out, "\tThe array is empty!\n");
@@ -76,5 +77,5 @@ void runProgram(std::istream& in, std::ostream& out) {
   }
   writeText(out, "\n");
   restoreConsole(out);
-  out.flush();
+  flushOutput(out);
 }

@@ -12,32 +12,27 @@ namespace {
 std::optional<ColourMode> wantedMode;
 std::optional<ColourMode> shownMode;
 
+void settle() {
+  colours_detail::settledMode =
+      wantedMode && shownMode == wantedMode ? static_cast<int>(*wantedMode) : -1;
+}
+
 void showWanted(std::ostream& out) {
   if (wantedMode && shownMode != wantedMode) {
     shownMode = wantedMode;
+    settle();
     terminalShowMode(out, *wantedMode);
-  }
-}
-
-void useColours(std::ostream& out, ColourMode mode) {
-  // Every answer asks for the mode already shown: nothing to do.
-  if (shownMode == mode && wantedMode == mode) {
-    return;
-  }
-  wantedMode = mode;
-  if (!terminalShowsWholeWindow()) {
-    showWanted(out);
   }
 }
 
 }  // namespace
 
-void useNormalColours(std::ostream& out) {
-  useColours(out, ColourMode::normal);
-}
-
-void useAlertColours(std::ostream& out) {
-  useColours(out, ColourMode::alert);
+void colours_detail::useColours(std::ostream& out, ColourMode mode) {
+  wantedMode = mode;
+  settle();
+  if (!terminalShowsWholeWindow()) {
+    showWanted(out);
+  }
 }
 
 void showColoursBeforeWait(std::ostream& out) {
@@ -52,5 +47,6 @@ void restoreConsole(std::ostream& out) {
   showWanted(out);
   wantedMode.reset();
   shownMode.reset();
+  settle();
   terminalRestore(out);
 }

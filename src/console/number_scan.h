@@ -8,6 +8,9 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
+
+#include "console/standard_streams.h"
 
 struct Extraction {
   bool ok;       // a number was formed and is in range
@@ -15,3 +18,9 @@ struct Extraction {
 };
 
 Extraction extractNumber(std::istream& in, std::ostream& out);
+
+// The commonest answer, straight from standard input's buffer: a number
+// that extractNumber reads on its fastest path, and the line feed right
+// after it, both consumed. Nothing, with nothing consumed, for any other
+// input.
+std::optional<double> extractShortLine(StandardInput& buffer);

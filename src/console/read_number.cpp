@@ -8,6 +8,14 @@
 #include "console/number_scan.h"
 
 std::optional<double> readNumber(std::istream& in, std::ostream& out) {
+  // The number and its line end at once, as extractNumber and discardLine
+  // would take them.
+  if (StandardInput* const buffer = standardInputOf(in); buffer != nullptr && !out.bad()) {
+    if (const std::optional<double> value = extractShortLine(*buffer)) {
+      useNormalColours(out);
+      return value;
+    }
+  }
   Extraction extraction = extractNumber(in, out);
   while (!extraction.ok) {
     if (peekChar(in, out) == kEndOfInput) {
