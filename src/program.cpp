@@ -13,7 +13,8 @@ namespace {
 
 // One pass: a maximum, a set of scores, and their report. Returns false
 // when standard input ended during it.
-bool runPass(ScoreArray& scores, int columns, std::istream& in, std::ostream& out) {
+[[gnu::noinline]] bool runPass(ScoreArray& scores, int columns, std::istream& in,
+                               std::ostream& out) {
   out.unsetf(std::ios::showpoint);
   writeText(out, "\n\nWhat is the maximum possible student score for this class? ");
   const std::optional<double> maxScore = askPositive("MAX STUDENT SCORE", in, out);

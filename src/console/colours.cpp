@@ -12,15 +12,10 @@ namespace {
 std::optional<ColourMode> wantedMode;
 std::optional<ColourMode> shownMode;
 
-void settle() {
-  colours_detail::settledMode =
-      wantedMode && shownMode == wantedMode ? static_cast<int>(*wantedMode) : -1;
-}
-
 void showWanted(std::ostream& out) {
   if (wantedMode && shownMode != wantedMode) {
     shownMode = wantedMode;
-    settle();
+    colours_detail::settledMode = static_cast<int>(*wantedMode);
     terminalShowMode(out, *wantedMode);
   }
 }
@@ -29,7 +24,7 @@ void showWanted(std::ostream& out) {
 
 void colours_detail::useColours(std::ostream& out, ColourMode mode) {
   wantedMode = mode;
-  settle();
+  settledMode = shownMode == mode ? static_cast<int>(mode) : -1;
   if (!terminalShowsWholeWindow()) {
     showWanted(out);
   }
@@ -47,6 +42,6 @@ void restoreConsole(std::ostream& out) {
   showWanted(out);
   wantedMode.reset();
   shownMode.reset();
-  settle();
+  colours_detail::settledMode = -1;
   terminalRestore(out);
 }

@@ -51,7 +51,7 @@ inline constexpr std::uint64_t kPowersOfTen[kPadBlock + 1] = {1,
 
 // The decimal digits of `value`, written backwards two at a time, ending at
 // `last`; returns their start.
-inline char* writeDigitsBackwards(char* last, std::uint64_t value) {
+[[gnu::always_inline]] inline char* writeDigitsBackwards(char* last, std::uint64_t value) {
   while (value >= 100) {
     last -= 2;
     std::memcpy(last, kDigitPairs + 2 * (value % 100), 2);
@@ -70,7 +70,7 @@ inline char* writeDigitsBackwards(char* last, std::uint64_t value) {
 // integer, for values below 2^53; false for the others (larger, or not
 // finite).
 template <int kDecimals>
-bool scaledMagnitude(std::uint64_t bits, std::uint64_t& rounded) {
+[[gnu::always_inline]] inline bool scaledMagnitude(std::uint64_t bits, std::uint64_t& rounded) {
   static_assert(kDecimals >= 0 && kDecimals <= kMaxDecimals);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   const int exponent = (biased == 0 ? 1 : biased) - 1075;
@@ -88,9 +88,10 @@ bool scaledMagnitude(std::uint64_t bits, std::uint64_t& rounded) {
     rounded = scaled >> shift;
     const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (rounded & 1) != 0)) {
-      ++rounded;
-    }
+    // Up past one half, or at one half to an even digit; with no branch,
+    // which the scores' random digits would make a coin toss.
+    rounded += static_cast<std::uint64_t>(rest > half) |
+               (static_cast<std::uint64_t>(rest == half) & rounded & 1);
   }
   return true;
 }
@@ -98,7 +99,8 @@ bool scaledMagnitude(std::uint64_t bits, std::uint64_t& rounded) {
 // `rounded`, a magnitude times 10^kDecimals, in fixed notation with the
 // sign, written backwards ending at `last`. Returns the start.
 template <int kDecimals>
-char* writeScaledBackwards(char* last, std::uint64_t rounded, bool negative) {
+[[gnu::always_inline]] inline char* writeScaledBackwards(char* last, std::uint64_t rounded,
+                                                         bool negative) {
   char* first = last;
   // The decimals, from one division.
   if constexpr (kDecimals > 0) {

@@ -123,6 +123,13 @@ void writeTextThroughStream(std::ostream& out, std::string_view text) {
   }
 }
 
+void writeNumberedTextThroughStream(std::ostream& out, std::string_view before, long number,
+                                    std::string_view after) {
+  writeText(out, before);
+  writeInteger(out, number);
+  writeText(out, after);
+}
+
 void writeIntegerThroughStream(std::ostream& out, long value) {
   // The digits end at `last`, followed by room for the rest of a fixed-size
   // block copy.
@@ -143,7 +150,7 @@ void writeIntegerThroughStream(std::ostream& out, long value) {
   }
 }
 
-void writeNumber(std::ostream& out, double value) {
+[[gnu::hot]] void writeNumber(std::ostream& out, double value) {
   // Fixed notation with up to 3 decimals, as the messages write the maximum
   // once the statistics have been written.
   const std::ios::fmtflags flags = out.flags();

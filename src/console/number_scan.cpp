@@ -249,12 +249,11 @@ Extraction extractNumber(std::istream& in, std::ostream& out) {
   return extractAnyNumber(cursor);
 }
 
-std::optional<double> extractShortLine(StandardInput& buffer) {
-  double value;
+bool extractShortLine(StandardInput& buffer, double& value) {
   const char* const end = scanShortNumber(buffer.next(), buffer.end(), value);
   if (end == nullptr || *end != '\n') {
-    return std::nullopt;
+    return false;
   }
   buffer.consume(end + 1 - buffer.next());
-  return value;
+  return true;
 }

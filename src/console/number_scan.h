@@ -8,7 +8,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <optional>
 
 #include "console/standard_streams.h"
 
@@ -21,6 +20,6 @@ Extraction extractNumber(std::istream& in, std::ostream& out);
 
 // The commonest answer, straight from standard input's buffer: a number
 // that extractNumber reads on its fastest path, and the line feed right
-// after it, both consumed. Nothing, with nothing consumed, for any other
-// input.
-std::optional<double> extractShortLine(StandardInput& buffer);
+// after it, both consumed, the number in `value`. False, with nothing
+// consumed, for any other input.
+bool extractShortLine(StandardInput& buffer, double& value);

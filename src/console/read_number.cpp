@@ -7,19 +7,11 @@
 #include "console/number_format.h"
 #include "console/number_scan.h"
 
-std::optional<double> readNumber(std::istream& in, std::ostream& out) {
-  // The number and its line end at once, as extractNumber and discardLine
-  // would take them.
-  if (StandardInput* const buffer = standardInputOf(in); buffer != nullptr && !out.bad()) {
-    if (const std::optional<double> value = extractShortLine(*buffer)) {
-      useNormalColours(out);
-      return value;
-    }
-  }
+bool readNumberThroughStream(std::istream& in, std::ostream& out, double& value) {
   Extraction extraction = extractNumber(in, out);
   while (!extraction.ok) {
     if (peekChar(in, out) == kEndOfInput) {
-      return std::nullopt;
+      return false;
     }
     writeText(out, kAlertPrefix);
     useAlertColours(out);
@@ -30,5 +22,6 @@ std::optional<double> readNumber(std::istream& in, std::ostream& out) {
   }
   discardLine(in, out);
   useNormalColours(out);
-  return extraction.value;
+  value = extraction.value;
+  return true;
 }
