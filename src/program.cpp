@@ -12,7 +12,9 @@
 namespace {
 
 // One pass: a maximum, a set of scores, and their report. Returns false
-// when standard input ended during it.
+// when standard input ended during it. Out of line: inlined into
+// runProgram, which runs once, its seldom taken paths would be compiled for
+// size, the divisions by constants among them as dividing instructions.
 [[gnu::noinline]] bool runPass(ScoreArray& scores, int columns, std::istream& in,
                                std::ostream& out) {
   out.unsetf(std::ios::showpoint);

@@ -150,6 +150,9 @@ void writeIntegerThroughStream(std::ostream& out, long value) {
   }
 }
 
+// Hot: called from the messages only, it would otherwise be
+// compiled as seldom run, its divisions by constants as dividing
+// instructions.
 [[gnu::hot]] void writeNumber(std::ostream& out, double value) {
   // Fixed notation with up to 3 decimals, as the messages write the maximum
   // once the statistics have been written.
