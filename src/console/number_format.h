@@ -6,6 +6,8 @@
 // machinery; a failed write sets the stream's badbit.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <iosfwd>
 #include <string_view>
 
@@ -24,8 +26,65 @@ void writeTextThroughStream(std::ostream& out, std::string_view text);
   }
 }
 
-// A plain decimal integer, whatever the stream's format.
-void writeInteger(std::ostream& out, long value);
+// "00" to "99", for writing two digits at a time.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// writeNumberedText past its commonest case.
+void writeNumberedTextThroughStream(std::ostream& out, std::string_view before, long number,
+                                    std::string_view after);
+
+// The first `size` bytes of `block`, the decimal `number` and `after`: a
+// question with its number. For standard output and a number below 100, in
+// one write: the block goes in as one fixed-size copy, a few moves whatever
+// the size of the text, and the digits and `after` are written after it in
+// place.
+template <std::size_t kBlock>
+[[gnu::always_inline]] inline void writeNumberedText(std::ostream& out, const char (&block)[kBlock],
+                                                     std::size_t size, long number,
+                                                     std::string_view after) {
+  constexpr std::size_t kAfterRoom = 8;
+  StandardOutput* const buffer = standardOutputOf(out);
+  const auto small = static_cast<unsigned long>(number);
+  if (buffer != nullptr && size <= kBlock && small < 100 && after.size() <= kAfterRoom) {
+    if (char* const room = buffer->room(kBlock + 2 + kAfterRoom)) {
+      std::memcpy(room, block, kBlock);
+      char* end = room + size;
+      const bool oneDigit = small < 10;
+      std::memcpy(end, kDigitPairs + 2 * (small & 127) + oneDigit, 2);
+      end += oneDigit ? 1 : 2;
+      std::memcpy(end, after.data(), after.size());
+      buffer->commit(static_cast<std::size_t>(end - room) + after.size());
+      return;
+    }
+  }
+  writeNumberedTextThroughStream(out, std::string_view(block, std::min(size, kBlock)), number,
+                                 after);
+}
+
+// writeInteger past its commonest case.
+void writeIntegerThroughStream(std::ostream& out, long value);
+
+// A plain decimal integer, whatever the stream's format. Inline for the
+// numbers below 100 (the students' numbers, the sizes), copied as one pair
+// of digits straight into standard output's buffer: a number below 10 is
+// the second digit of its pair, and the byte after it is not kept.
+[[gnu::always_inline]] inline void writeInteger(std::ostream& out, long value) {
+  StandardOutput* const buffer = standardOutputOf(out);
+  if (const auto small = static_cast<unsigned long>(value); small < 100 && buffer != nullptr) {
+    if (char* const room = buffer->room(2)) {
+      const bool oneDigit = small < 10;
+      // (The mask leaves the number as it is; it bounds the index for the
+      // compiler's checks of the copy.)
+      std::memcpy(room, kDigitPairs + 2 * (small & 127) + oneDigit, 2);
+      buffer->commit(oneDigit ? 1 : 2);
+      return;
+    }
+  }
+  writeIntegerThroughStream(out, value);
+}
 
 // The same characters as `out << value`, faster for the formats the program
 // uses (fixed, and general without show point).
