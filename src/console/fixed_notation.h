@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Fixed notation with 1 to 3 decimals, the table's and the statistics'
-// numbers: the characters `out << value` writes with std::fixed,
-// std::showpoint, std::right, a fill of spaces, that precision and a field
-// width, whatever the stream's own format, which stays as it is.
+// Fixed notation with 0 to 3 decimals written in place in standard
+// output's buffer: the digits of the table's and the statistics' numbers,
+// for writeFixed and writeNumber (number_format.h).
 //
 // Below 2^53 the digits come from exact integer arithmetic on the double's
 // bits: its mantissa times 10^decimals, shifted by its binary exponent and
@@ -15,13 +14,13 @@
 #include <cstring>
 #include <ios>
 
-#include "console/number_format.h"
 #include "console/standard_streams.h"
 
-// writeFixed past its commonest case: another stream, a full buffer, a
-// number wider than its field or from 2^53, a value that is not finite, a
-// field wider than 16.
-void writeFixedThroughBuffer(std::ostream& out, double value, int decimals, std::streamsize width);
+// "00" to "99", for writing two digits at a time.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 namespace fixed_notation_detail {
 
@@ -162,13 +161,3 @@ template <int kDecimals>
 }
 
 }  // namespace fixed_notation_detail
-
-template <int kDecimals>
-[[gnu::always_inline]] inline void writeFixed(std::ostream& out, double value,
-                                              std::streamsize width) {
-  static_assert(kDecimals >= 1 && kDecimals <= fixed_notation_detail::kMaxDecimals);
-  if (!fixed_notation_detail::tryWriteFixedInPlace<kDecimals>(standardOutputOf(out), value,
-                                                              width)) {
-    writeFixedThroughBuffer(out, value, kDecimals, width);
-  }
-}

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "console/fixed_notation.h"
 #include "console/standard_streams.h"
 
 // `text` as it is, in one write, when it does not fit standard output's
@@ -25,12 +26,6 @@ void writeTextThroughStream(std::ostream& out, std::string_view text);
     writeTextThroughStream(out, text);
   }
 }
-
-// "00" to "99", for writing two digits at a time.
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // writeNumberedText past its commonest case.
 void writeNumberedTextThroughStream(std::ostream& out, std::string_view before, long number,
@@ -89,3 +84,21 @@ void writeIntegerThroughStream(std::ostream& out, long value);
 // The same characters as `out << value`, faster for the formats the program
 // uses (fixed, and general without show point).
 void writeNumber(std::ostream& out, double value);
+
+// writeFixed past its commonest case: another stream, a full buffer, a
+// number wider than its field or from 2^53, a value that is not finite, a
+// field wider than 16.
+void writeFixedThroughBuffer(std::ostream& out, double value, int decimals, std::streamsize width);
+
+// The characters `out << value` writes in fixed notation with `kDecimals`
+// decimals, show point, right adjustment, a fill of spaces and a field of
+// `width`, whatever the stream's own format, which stays as it is.
+template <int kDecimals>
+[[gnu::always_inline]] inline void writeFixed(std::ostream& out, double value,
+                                              std::streamsize width) {
+  static_assert(kDecimals >= 1 && kDecimals <= fixed_notation_detail::kMaxDecimals);
+  if (!fixed_notation_detail::tryWriteFixedInPlace<kDecimals>(standardOutputOf(out), value,
+                                                              width)) {
+    writeFixedThroughBuffer(out, value, kDecimals, width);
+  }
+}

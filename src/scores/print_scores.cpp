@@ -2,7 +2,6 @@
 #include <iomanip>
 #include <ostream>
 
-#include "console/fixed_notation.h"
 #include "console/number_format.h"
 #include "scores/score_array.h"
 

@@ -5,7 +5,6 @@
 #include <iomanip>
 #include <ostream>
 
-#include "console/fixed_notation.h"
 #include "console/number_format.h"
 #include "console/standard_streams.h"
 #include "scores/score_array.h"

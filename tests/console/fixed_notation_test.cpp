@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/fixed_notation.h"
+#include "console/number_format.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/standard_streams.h"
-#include "console/terminal_fake.h"
+#include "console/terminal/terminal_fake.h"
 
 namespace {
 
