@@ -90,12 +90,6 @@ struct Editing {
 };
 Editing editing;
 
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
 int windowWidth() {
   if (editing.knownWidth == 0) {
     editing.knownWidth = queryWindowWidth();
@@ -217,7 +211,8 @@ std::string openList(int row) {
     return std::string();
   }
   LineView& view = editing.view;
-  const int rows = queryWindowRows();
+  const int height = queryWindowHeight();
+  const int rows = height > 0 ? height : 24;
   const int wanted = static_cast<int>(editor.history.size()) + 2;
   const int cursor = cursorRow(view);
   // Rows free below the answer, and above the question.
@@ -264,10 +259,10 @@ std::string closeList() {
 std::string showList() {
   const LineEditor& editor = editing.editor;
   if (editor.listOpen && !editing.listShown && !editing.awaitingListPlace) {
-    writeAllOut(kAskPlace);
+    // Asked after what is drawn: the reply tells where the answer is.
     editing.awaitingListPlace = true;
     clock_gettime(CLOCK_MONOTONIC, &editing.listAskedAt);
-    return std::string();
+    return std::string(kAskPlace);
   }
   if (!editor.listOpen) {
     editing.awaitingListPlace = false;
@@ -307,6 +302,19 @@ bool editingAnswers() {
   return editing.on;
 }
 
+bool answerTypedAhead() {
+  if (editing.handedOutTaken < editing.handedOut.size()) {
+    return true;
+  }
+  for (std::size_t i = 0; i < eventsWaiting(); ++i) {
+    const InputKind kind = waitingEvent(i).kind;
+    if (kind == InputKind::enter || kind == InputKind::endOfFile) {
+      return true;
+    }
+  }
+  return false;
+}
+
 long readEditedLine(char* data, long size) {
   if (editing.handedOutTaken < editing.handedOut.size()) {
     return handOut(data, size);
@@ -336,7 +344,7 @@ long readEditedLine(char* data, long size) {
       takeResized();
       editing.knownWidth = 0;
       editing.awaitingPlace = false;
-      out += redrawAll(view, 0, windowWidth(), editor.answer, editor.cursor);
+      out += redrawLine(0);
     } else if (takeResized()) {
       editing.knownWidth = 0;
       if (windowWidth() != view.width) {
@@ -387,7 +395,7 @@ long readEditedLine(char* data, long size) {
       if (outcome == EditOutcome::endOfInput) {
         startNewAnswer(editor, false);
         out += cursorShape();
-        writeAllOut(out);
+        writeOut(out, false);
         editing.endOfInput = true;
         return 0;
       }
@@ -408,14 +416,24 @@ long readEditedLine(char* data, long size) {
         if (rowsPainted()) {
           out += kPaintRow;
         }
+        if (rowsFilled()) {
+          out += rowStartFill(view.width);
+        }
         rowEnded();
         startNewAnswer(editor, true);
         answer += '\n';
       }
       out += cursorShape();
       editing.endMoveSize = 0;
-      writeAllOut(out);
+      // Held, with the question that follows, while answers are typed
+      // ahead: written before the next wait.
+      writeOut(out, true);
       return handOutAnswer(std::move(answer), data, size);
+    }
+    // Keys typed ahead are taken before anything is drawn: a pasted
+    // answer is drawn once, whole.
+    if (!inputEnded() && readInput(0) == Waited::input) {
+      continue;
     }
     int timeout = -1;
     if (editing.awaitingPlace) {
@@ -438,15 +456,16 @@ long readEditedLine(char* data, long size) {
       if (editing.listShown && !editor.listOpen) {
         out += closeList();
       }
+      const ScreenPlace endBefore = view.drawnEnd;
       out += drawLine();
+      out += paintErased(view, endBefore);
       out += showList();
       out += cursorShape();
       rememberEndMove();
     }
-    if (!out.empty()) {
-      writeAllOut(out);
-      out.clear();
-    }
+    // What is held goes out too: the program is about to wait.
+    writeOut(out, false);
+    out.clear();
     if (inputEnded()) {
       // The terminal is gone: what was typed is handed on as it is.
       editing.endOfInput = true;
