@@ -5,10 +5,16 @@
 // for typed text.
 //
 // Escape sequences follow ECMA-48: CSI (ESC [ or 0x9B) up to its final
-// byte, SS3 (ESC O) and one byte, and the control strings OSC, DCS, SOS, PM
-// and APC (ESC ] P X ^ _, or 0x9D 0x90 0x98 0x9E 0x9F) up to ST (ESC \ or
-// 0x9C), BEL for OSC, or kLongestString bytes. Bytes 0x80-0x9F are C1
-// controls only where they are not part of a UTF-8 character.
+// byte, SS3 (ESC O) and its parameters up to one byte, and the control
+// strings OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 0x9D 0x90 0x98 0x9E
+// 0x9F) up to ST (ESC \ or 0x9C), BEL for OSC, or kLongestString bytes.
+// Bytes 0x80-0x9F are C1 controls only where they are not part of a UTF-8
+// character. Keys come in every form that common terminals send (the tables
+// in terminal_input.cpp), with xterm's modifier parameter, rxvt's ^ $ @
+// finals, and ESC before a key for Alt; besides them, rxvt's CSI n $ and
+// the Linux console's CSI [ A-E break the grammar and are taken as keys.
+// Control characters that are not the terminal's own are the shell's keys
+// or otherControl.
 #pragma once
 
 #include <string>

@@ -29,6 +29,11 @@ SCORE = "Enter score for student #%d: "
 ANSWERS = [b"456", b"789", b"4123"]
 
 
+def answer_row(s):
+    """What the row of the fourth score's question shows after it."""
+    return s.line_with(SCORE.rstrip() % 4)[len(SCORE % 4):]
+
+
 class AlternateScreen(editing.AnsweringScreen):
     """A screen with the alternate screen of xterm's mode 1049: the main
     screen and the cursor are kept while it shows, and come back as they
@@ -196,49 +201,49 @@ class ConsoleKeys(unittest.TestCase):
     def test_f8_finds_the_answers_that_start_as_typed(self):
         s = self.start()
         s.changed(b"4" + F8)
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "4123")
+        self.assertEqual(answer_row(s), "4123")
         self.assertEqual(s.cursor()[1], len(SCORE % 4) + 1)
         s.changed(F8)
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "456")
+        self.assertEqual(answer_row(s), "456")
         # Round again to the newest.
         s.changed(F8)
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "4123")
+        self.assertEqual(answer_row(s), "4123")
         s.type(b"\r")
         self.assert_stored(s, 4, "4123")
 
     def test_f9_asks_for_an_answers_number_on_its_row(self):
         s = self.start()
         s.changed(b"5" + F9 + b"3")
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "Number of an earlier answer: 3")
+        self.assertEqual(answer_row(s), "Number of an earlier answer: 3")
         s.changed(b"\r")
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "789")
+        self.assertEqual(answer_row(s), "789")
         # Esc leaves the answer as it was; a number out of range rings.
         s.changed(F9 + b"1" + ESCAPE)
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "789")
+        self.assertEqual(answer_row(s), "789")
         bells = s.raw.count(b"\a")
         s.changed(F9 + b"77\r")
         self.assertEqual(s.raw.count(b"\a"), bells + 1)
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "789")
+        self.assertEqual(answer_row(s), "789")
         s.type(b"\r")
         self.assert_stored(s, 4, "789")
 
     def test_ctrl_r_searches_the_earlier_answers(self):
         s = self.start()
         s.changed(b"9\x12")
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + 'Search for "":')
+        self.assertEqual(answer_row(s), 'Search for "":')
         s.changed(b"4")
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + 'Search for "4": 4123')
+        self.assertEqual(answer_row(s), 'Search for "4": 4123')
         self.assertEqual(s.cursor()[1], len(SCORE % 4 + 'Search for "4'))
         s.changed(b"5")
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + 'Search for "45": 456')
+        self.assertEqual(answer_row(s), 'Search for "45": 456')
         # Esc leaves it, Ctrl+G too: the answer as it was.
         s.changed(ESCAPE)
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "9")
+        self.assertEqual(answer_row(s), "9")
         s.changed(b"\x12" + b"4\x07")
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + "9")
+        self.assertEqual(answer_row(s), "9")
         # Ctrl+R again: the next older one; Enter takes it as the answer.
         s.changed(b"\x12" + b"4\x12")
-        self.assertEqual(s.line_with(SCORE % 4), SCORE % 4 + 'Search for "4": 456')
+        self.assertEqual(answer_row(s), 'Search for "4": 456')
         s.type(b"\r")
         self.assert_stored(s, 4, "456")
 
