@@ -347,6 +347,10 @@ long readEditedLine(char* data, long size) {
       out += redrawLine(0);
     } else if (takeResized()) {
       editing.knownWidth = 0;
+      if (editing.listShown) {
+        // F7's list opens again in the new window.
+        out += closeList();
+      }
       if (windowWidth() != view.width) {
         // Whether the terminal wrapped the rows anew shows in where it
         // puts the cursor.
