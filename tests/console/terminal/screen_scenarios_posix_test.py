@@ -319,8 +319,9 @@ class CharactersOnTheScreen(Scenario):
         ("variation selector erased", [b"5", "❤️".encode(), BACKSPACE, b"8"], "58", 2, 58),
         # Overwrite takes a two-byte character whole.
         ("overwrite", ["é".encode(), b"7", HOME, INSERT, b"5"], "57", 1, 57),
-        # A tab separates words: Ctrl+W erases back to it.
-        ("tab before a word", [b"12", b"\t", b"34", CTRL_W], "12", 2 + -(len(COLUMNS) + 2) % 8, 12),
+        # A tab (typed literally: Tab is a key) separates words: Ctrl+W
+        # erases back to it.
+        ("tab before a word", [b"12", CTRL_V + b"\t", b"34", CTRL_W], "12", 2 + -(len(COLUMNS) + 2) % 8, 12),
     ]
 
     def test_each_character_where_the_screen_shows_it(self):
@@ -373,15 +374,37 @@ class Colours(unittest.TestCase):
                 self.assertNotIn(b"\x1b]12", seen)
                 self.assertNotIn(b"\x1b]112", seen)
 
-    def test_gnu_screen_with_its_own_term_gets_256_colours(self):
-        # TERM=screen names no 256 colours, but GNU screen takes them.
+    def test_gnu_screen_shades_follow_its_term(self):
+        # Inside GNU screen the shades are those its TERM names, 256 at most:
+        # its own TERM names 16; 24-bit colours passed through become 256.
+        cases = [
+            ({"TERM": "screen"}, ("blue", "brown"), ("red", "cyan")),
+            ({"TERM": "screen.xterm-256color"}, ("005fd7", "ffffaf"), ("d70000", "5fd7d7")),
+            ({"TERM": "screen", "COLORTERM": "truecolor"}, ("005fd7", "ffffaf"),
+             ("d70000", "5fd7d7")),
+        ]
+        for environment, normal, alert in cases:
+            with self.subTest(environment=environment):
+                screen = self.rendered_in_screen(environment)
+                question = [row for row in range(24)
+                            if screen.display[row].startswith(COLUMNS.rstrip())][0]
+                for row, (text, background) in ((question, normal), (question + 1, alert)):
+                    line = screen.buffer[row]
+                    self.assertEqual({line[x].bg for x in range(80)}, {background},
+                                     screen.display[row])
+                    self.assertEqual(line[3].fg, text, screen.display[row])
+
+    def rendered_in_screen(self, environment):
+        """The screen up to the rejection of a first answer 0, as pyte
+        renders it, with GNU screen's STY set."""
         pid, fd = pty.fork()
         if pid == 0:
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
             fcntl_resize(0, 80, 24)
-            env = dict(os.environ, TERM="screen", STY="1.velmora")
+            env = dict(os.environ, STY="1.velmora")
             for name in ("TMUX", "NO_COLOR", "COLORTERM"):
                 env.pop(name, None)
+            env.update(environment)
             os.execve(posix.PROGRAM, [posix.PROGRAM], env)
         self.addCleanup(lambda: (os.kill(pid, signal.SIGKILL), os.waitpid(pid, 0), os.close(fd)))
         screen = pyte.Screen(80, 24)
@@ -395,13 +418,7 @@ class Colours(unittest.TestCase):
             seen += chunk
             if seen.endswith(posix.COLUMNS):
                 os.write(fd, b"0\n")
-        question = [row for row in range(24)
-                    if screen.display[row].startswith(COLUMNS.rstrip())][0]
-        for row, (text, background) in ((question, ("005fd7", "ffffaf")),
-                                        (question + 1, ("d70000", "5fd7d7"))):
-            line = screen.buffer[row]
-            self.assertEqual({line[x].bg for x in range(80)}, {background}, screen.display[row])
-            self.assertEqual(line[3].fg, text, screen.display[row])
+        return screen
 
 
 class QuestionBeforeTheAnswerTypedAhead(Scenario):
