@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import line_editing_posix_test as editing  # noqa: E402  the pyte session
 import terminal_posix_test as posix  # noqa: E402  the raw pty helpers and sequences
 from line_editing_posix_test import (  # noqa: E402
-    BACKSPACE, COLUMNS, DOWN, END, ESCAPE, HOME, INSERT, MAXIMUM, PER_LINE, RIGHT, UP)
+    BACKSPACE, COLUMNS, DOWN, END, ESCAPE, HOME, INSERT, MAXIMUM, RIGHT, UP)
 
 POLL_SHIM = None
 
@@ -125,11 +125,8 @@ class Scenario(unittest.TestCase):
         session.wait_for_text(COLUMNS.rstrip())
         return session
 
-    def assert_read_as(self, session, number):
-        """Finishes the pass: the per-line question names the columns read."""
-        session.type(b"100\n50\n-1\n")
-        session.wait_for_text(PER_LINE)
-        self.assertIn("%s%s]?" % (PER_LINE, number), session.text())
+    # Finishes the pass: the per-line question names the columns read.
+    assert_read_as = editing.Editing.assert_read_as
 
     def answer_line(self, session):
         return session.line_with(COLUMNS.rstrip())
@@ -423,14 +420,15 @@ class Colours(unittest.TestCase):
 
 class QuestionBeforeTheAnswerTypedAhead(Scenario):
     def test_the_next_question_comes_before_the_answer_typed_for_it(self):
-        # The next answer is typed as soon as the last one is echoed, while
+        # The next answer is typed as soon as the last one is read, while
         # the program may still hold the next question unwritten; any look
         # for input typed ahead waits for it (the shim), so the question
         # written only when nothing was typed ahead would come after it.
         s = self.start(argv=["/usr/bin/env", "LD_PRELOAD=" + POLL_SHIM, "POLL_SHIM_AHEAD=1",
                              editing.PROGRAM])
+        read = bytes_read(s.pid)
         s.type(b"8\n")
-        s.wait_for(lambda: (COLUMNS + "8\r\n").encode() in s.raw, "the echo of 8")
+        until(lambda: bytes_read(s.pid) > read, "the answer 8 not read")
         s.type(b"100\n")
         s.wait_for_text("student #1:")
         s.settle()
