@@ -2,7 +2,8 @@
 // Standard input and output as descriptors: whole writes, and reads and
 // waits retried when a signal interrupts them or a non-blocking descriptor
 // is not ready; what the descriptors are. The lowest of the POSIX terminal
-// parts: it calls none of them, and keeps no state.
+// parts: it calls none of them, and keeps no state but the signal
+// handlers' bound on their writes.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,16 @@ bool writeFully(const char* data, std::size_t size);
 // Writes `text` to standard output at once, as far as it can: safe in a
 // signal handler.
 void writeAllOut(std::string_view text);
+
+// For the signal handlers: from boundWrites to unboundWrites, writeFully
+// and writeAllOut never wait on a terminal that holds its output (Ctrl+S,
+// or a connection that stopped reading) for more than `milliseconds` in
+// all; what is left once they are over is not written. Nested bounds take
+// the outer one's time. endWriteBounds, before a signal ends the process:
+// standard output's flags as they were, whatever the nesting.
+void boundWrites(int milliseconds);
+void unboundWrites();
+void endWriteBounds();
 
 // Reads standard input as terminalRead does, waiting where a non-blocking
 // descriptor has nothing yet: the count, 0 at end of input, or -1 with

@@ -29,8 +29,10 @@ namespace {
 
 // A lone ESC is the Esc key when nothing follows it within this time.
 constexpr int kEscapeMilliseconds = 100;
-// After a resize, how long the redraw waits for the cursor's place.
+// After a resize, how long the redraw waits for the cursor's place, and
+// how long the end of the run waits for a place asked and not yet come.
 constexpr long kPlaceMilliseconds = 200;
+constexpr long kLatePlaceMilliseconds = 1000;
 constexpr std::string_view kAskPlace = "\x1b[6n";
 
 struct Editing {
@@ -42,6 +44,8 @@ struct Editing {
   // A resize asked the terminal where the cursor is; the redraw waits.
   bool awaitingPlace = false;
   timespec placeAskedAt = {};
+  // The places asked whose reports have not come yet.
+  int placesOutstanding = 0;
   bool endOfInput = false;
   // A line, or part of one, not yet all taken by the reader.
   std::string handedOut;
@@ -159,6 +163,9 @@ long readEditedLine(char* data, long size) {
   }
   LineEditor& editor = editing.editor;
   LineView& view = editing.view;
+  if (rowText().size() > kLongestRow) {
+    rowKeep(rowTail(rowText(), windowWidth(), kLongestRow / 2));
+  }
   view = viewAfterQuestion(rowText(), windowWidth());
   std::string out;
   InputEvent event;
@@ -178,11 +185,15 @@ long readEditedLine(char* data, long size) {
         out.clear();
         writeAllOut(kAskPlace);
         editing.awaitingPlace = true;
+        ++editing.placesOutstanding;
         clock_gettime(CLOCK_MONOTONIC, &editing.placeAskedAt);
       }
     }
     while (takeEvent(event)) {
       if (event.kind == InputKind::cursorReport) {
+        if (editing.placesOutstanding > 0) {
+          --editing.placesOutstanding;
+        }
         if (editing.awaitingPlace) {
           out += redrawResized(event.column - 1);
         }
@@ -260,18 +271,41 @@ long readEditedLine(char* data, long size) {
       }
       return readEditedLine(data, size);
     }
-    if (inputAwaitsEscapeEnd() && (timeout < 0 || timeout > kEscapeMilliseconds)) {
-      timeout = kEscapeMilliseconds;
+    if (inputAwaitsEscapeEnd()) {
+      // Measured from the last read, however often the wait is woken.
+      const long left = kEscapeMilliseconds - millisecondsSinceRead();
+      if (left <= 0) {
+        decodeInputEscapeAlone();
+        continue;
+      }
+      if (timeout < 0 || timeout > left) {
+        timeout = static_cast<int>(left);
+      }
     }
-    if (readInput(timeout) == Waited::timeout && inputAwaitsEscapeEnd()) {
-      decodeInputEscapeAlone();
-    }
+    readInput(timeout);
   }
 }
 
 void finishEditing() {
   if (!editing.on) {
     return;
+  }
+  // A place asked after a resize: its report would reach the shell.
+  while (editing.placesOutstanding > 0 && !inputEnded()) {
+    const long left = kLatePlaceMilliseconds - millisecondsSince(editing.placeAskedAt);
+    if (left <= 0) {
+      break;
+    }
+    readInput(static_cast<int>(left));
+    // Typed after the end: nobody reads it.
+    InputEvent event;
+    while (takeEvent(event)) {
+      if (event.kind == InputKind::cursorReport && editing.placesOutstanding > 0) {
+        --editing.placesOutstanding;
+      } else {
+        takeReply(event);
+      }
+    }
   }
   awaitLateReplies();
   editing.modeSet = 0;

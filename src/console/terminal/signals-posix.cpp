@@ -3,12 +3,14 @@
 // part's state: the terminal's modes and the move to the answer's end
 // (edited answer), the mode and title shown and their restores
 // (presenter), and the wake pipe (input). They write with the descriptors'
-// signal-safe writes.
+// signal-safe writes, bounded in time so that a terminal that holds its
+// output does not hold up the signal.
 #include "console/terminal/signals-posix.h"
 
 #include <errno.h>
 #include <signal.h>
 
+#include "console/terminal/descriptors-posix.h"
 #include "console/terminal/edit-posix.h"
 #include "console/terminal/input-posix.h"
 #include "console/terminal/presenter-posix.h"
@@ -22,6 +24,15 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
                                   SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
+// How long a handler may wait in all on a terminal that holds its output.
+constexpr int kHandlerWriteMilliseconds = 100;
+
+struct Signals {
+  // Counted by the continue's handler, read by the stop's.
+  volatile sig_atomic_t continues = 0;
+};
+Signals signals;
+
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -30,17 +41,31 @@ void handle(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-// Everything of ours off the terminal: its mode, colours and title.
+// A signal the parent ignored (nohup, a background job without job
+// control) stays ignored. SIGXFSZ is about the program's own output, as
+// SIGPIPE is, which is taken back whatever the parent did; interpreters
+// such as Python ignore it for every child they start, unasked.
+bool ignoredAtStart(int signalNumber) {
+  struct sigaction action = {};
+  return signalNumber != SIGXFSZ && sigaction(signalNumber, nullptr, &action) == 0 &&
+         action.sa_handler == SIG_IGN;
+}
+
+// Everything of ours off the terminal: its mode, colours and title; the
+// writes as far as the terminal takes them within the handler's bound.
 void giveBack() {
+  boundWrites(kHandlerWriteMilliseconds);
   moveToAnswerEnd();
   restoreTerminalMode();
   presenterTakeBack();
+  unboundWrites();
 }
 
 // Gives the terminal back, then lets the signal take its default course.
 void restoreAndRaise(int signalNumber) {
   const int savedErrno = errno;
   giveBack();
+  endWriteBounds();
   signal(signalNumber, SIG_DFL);
   unblockSignal(signalNumber);
   raise(signalNumber);
@@ -48,15 +73,33 @@ void restoreAndRaise(int signalNumber) {
 }
 
 // A stop: the shell gets its own terminal back while the program is
-// stopped, and ours is shown again when it continues.
+// stopped, and ours is shown again when it continues. The stop is raised
+// while it is still blocked, in its handler: a continue from then on
+// discards it, and one that came while the terminal was given back is
+// seen in the count, so that the stop never outlives a continue.
 void onStopSignal(int signalNumber) {
   const int savedErrno = errno;
-  restoreAndRaise(signalNumber);
+  const sig_atomic_t continuesBefore = signals.continues;
+  giveBack();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+  if (signals.continues != continuesBefore) {
+    // Ignoring a signal discards it where it is pending.
+    signal(signalNumber, SIG_IGN);
+  } else {
+    unblockSignal(signalNumber);
+  }
   handle(signalNumber, onStopSignal);
+  boundWrites(kHandlerWriteMilliseconds);
   resumeTerminalMode();
   presenterShowAgain();
+  unboundWrites();
   noteContinued();
   errno = savedErrno;
+}
+
+void onContinue(int) {
+  signals.continues = signals.continues + 1;
 }
 
 void onResize(int) {
@@ -69,11 +112,16 @@ void onResize(int) {
 
 void handleEndingSignals() {
   for (int signalNumber : kEndingSignals) {
-    handle(signalNumber, restoreAndRaise);
+    if (!ignoredAtStart(signalNumber)) {
+      handle(signalNumber, restoreAndRaise);
+    }
   }
   for (int signalNumber : kStopSignals) {
-    handle(signalNumber, onStopSignal);
+    if (!ignoredAtStart(signalNumber)) {
+      handle(signalNumber, onStopSignal);
+    }
   }
+  handle(SIGCONT, onContinue);
 }
 
 void handleResizes() {

@@ -12,8 +12,6 @@ constexpr unsigned char kSs3 = 0x8f;
 constexpr unsigned char kSt8 = 0x9c;
 constexpr std::size_t kLongestColour = 64;
 constexpr std::size_t kLongestTitle = 120;
-// Longer sequences are still read to their end, but not kept.
-constexpr std::size_t kLongestKept = 128;
 
 using State = InputDecoder::State;
 
@@ -37,8 +35,9 @@ void begin(InputDecoder& decoder, State state) {
   decoder.needed = 0;
 }
 
+// Longer sequences are still read to their end, but not kept.
 void keep(InputDecoder& decoder, unsigned char c) {
-  if (decoder.sequence.size() < kLongestKept) {
+  if (decoder.sequence.size() < kLongestString) {
     decoder.sequence += static_cast<char>(c);
   }
   ++decoder.length;
@@ -133,18 +132,23 @@ bool moveByWord(int count, const int (&values)[2]) {
   return count == 2 && ((values[1] - 1) & 6) != 0;
 }
 
-void decodeCsi(const std::string& sequence, unsigned char final, std::vector<InputEvent>& events) {
+// A whole CSI sequence: false when `repliesOnly` and it is no reply.
+bool decodeCsi(const std::string& sequence, unsigned char final, bool repliesOnly,
+               std::vector<InputEvent>& events) {
   if (!sequence.empty() && sequence[0] >= '<' && sequence[0] <= '?') {
     // A private marker: a reply, never a key.
     if (sequence[0] == '?' && final == 'c') {
       emit(events, InputKind::deviceAttributes);
     }
-    return;
+    return true;
   }
   int values[2];
   int count = 0;
   if (!numericParameters(sequence, values, count)) {
-    return;
+    return !repliesOnly;
+  }
+  if (repliesOnly && !(final == 'R' && count == 2)) {
+    return false;
   }
   // Keys without a number, or with 1 and a modifier.
   const bool plain = count == 0 || (values[0] <= 1 && (count == 1 || values[1] >= 1));
@@ -154,7 +158,7 @@ void decodeCsi(const std::string& sequence, unsigned char final, std::vector<Inp
       if (plain) {
         emit(events, final == 'A' ? InputKind::up : InputKind::down);
       }
-      return;
+      return true;
     case 'C':
     case 'D':
       if (plain) {
@@ -162,13 +166,13 @@ void decodeCsi(const std::string& sequence, unsigned char final, std::vector<Inp
         emit(events, final == 'C' ? (word ? InputKind::wordRight : InputKind::right)
                                   : (word ? InputKind::wordLeft : InputKind::left));
       }
-      return;
+      return true;
     case 'H':
     case 'F':
       if (plain) {
         emit(events, final == 'H' ? InputKind::home : InputKind::end);
       }
-      return;
+      return true;
     case 'R':
       // The cursor's place, when asked; Ctrl+F3 has the same form.
       if (count == 2) {
@@ -178,31 +182,31 @@ void decodeCsi(const std::string& sequence, unsigned char final, std::vector<Inp
         event.column = values[1];
         events.push_back(std::move(event));
       }
-      return;
+      return true;
     case '~':
       if (count == 0) {
-        return;
+        return true;
       }
       switch (values[0]) {
         case 1:
         case 7:
           emit(events, InputKind::home);
-          return;
+          return true;
         case 4:
         case 8:
           emit(events, InputKind::end);
-          return;
+          return true;
         case 2:
           emit(events, InputKind::insert);
-          return;
+          return true;
         case 3:
           emit(events, InputKind::deleteKey);
-          return;
+          return true;
         default:
-          return;
+          return true;
       }
     default:
-      return;
+      return true;
   }
 }
 
@@ -253,30 +257,60 @@ void endString(InputDecoder& decoder, std::vector<InputEvent>& events) {
 }
 
 // A byte that starts a sequence of its own, by its 7-bit or 8-bit form;
-// false for any other.
+// false for any other. No reply is an SS3: 0x8F starts nothing.
 bool startsSequence(InputDecoder& decoder, unsigned char c, bool eightBit) {
   switch (eightBit ? c : c + 0x40) {
     case kCsi8:
       begin(decoder, State::csi);
-      return true;
+      break;
     case kSs3:
+      if (eightBit) {
+        return false;
+      }
       begin(decoder, State::ss3);
-      return true;
+      break;
     case 0x9d:
       beginString(decoder, true);
-      return true;
+      break;
     case 0x90:
     case 0x98:
     case 0x9e:
     case 0x9f:
       beginString(decoder, false);
-      return true;
+      break;
     default:
       return false;
   }
+  decoder.introducer = c;
+  decoder.eightBit = eightBit;
+  return true;
 }
 
 void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events);
+
+// Esc, then a key of its own (Alt+key).
+void altKey(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
+  emit(events, InputKind::escape);
+  begin(decoder, State::ground);
+  decodeGround(decoder, c, events);
+}
+
+// A sequence cut short. One begun by ESC is dropped; one begun by an 8-bit
+// control is no reply: its bytes are typed text, as on a pipe, unless it
+// grew longer than any reply.
+void cutSequence(InputDecoder& decoder, std::vector<InputEvent>& events) {
+  const bool typed = decoder.eightBit && decoder.length == decoder.sequence.size();
+  const unsigned char introducer = decoder.introducer;
+  const std::string bytes = typed ? decoder.sequence : std::string();
+  begin(decoder, State::ground);
+  if (!typed) {
+    return;
+  }
+  emitText(events, std::string(1, static_cast<char>(introducer)));
+  for (char byte : bytes) {
+    decodeGround(decoder, static_cast<unsigned char>(byte), events);
+  }
+}
 
 // A UTF-8 character cut short: its bytes so far are text of their own,
 // each one.
@@ -309,14 +343,15 @@ void decodeString(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
     endString(decoder, events);
     return;
   }
-  if (c == kCancel || c == kSubstitute) {
+  if ((c == kCancel || c == kSubstitute) && !decoder.eightBit) {
     begin(decoder, State::ground);
     return;
   }
   // No reply holds a line end, and no C1 control but ST belongs in a
-  // string: the string was cut off, and the byte is decoded anew.
-  if (c == '\r' || c == '\n' || (c >= 0x80 && c <= 0x9f) || decoder.length >= kLongestString) {
-    begin(decoder, State::ground);
+  // string: the string was cut off, and the byte is decoded anew. A string
+  // too long for any reply goes on to its end, kept no longer.
+  if (c == '\r' || c == '\n' || (c >= 0x80 && c <= 0x9f) || c == kCancel || c == kSubstitute) {
+    cutSequence(decoder, events);
     decodeGround(decoder, c, events);
     return;
   }
@@ -392,20 +427,20 @@ void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
     decoder.needed = count;
     return;
   }
-  if (c <= 0x9f) {
-    // A C1 control: a sequence's start, or nothing typed.
-    startsSequence(decoder, c, true);
+  if (c <= 0x9f && startsSequence(decoder, c, true)) {
+    // Perhaps a reply in its 8-bit form.
     return;
   }
   // A byte that is no part of a UTF-8 character.
   emitText(events, std::string(1, static_cast<char>(c)));
 }
 
-// A byte outside a sequence's grammar: the sequence is dropped, and the byte
-// decoded anew, unless it is the CAN or SUB that aborts the sequence.
+// A byte outside a sequence's grammar: the sequence is cut, and the byte
+// decoded anew, unless it is the CAN or SUB that aborts one begun by ESC.
 void dropSequence(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
-  begin(decoder, State::ground);
-  if (c != kCancel && c != kSubstitute) {
+  const bool aborts = (c == kCancel || c == kSubstitute) && !decoder.eightBit;
+  cutSequence(decoder, events);
+  if (!aborts) {
     decodeGround(decoder, c, events);
   }
 }
@@ -428,10 +463,7 @@ void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>&
       if (c >= 0x40 && c <= 0x5f && startsSequence(decoder, c, false)) {
         return;
       }
-      // Esc, then a key of its own (Alt+key).
-      emit(events, InputKind::escape);
-      begin(decoder, State::ground);
-      decodeGround(decoder, c, events);
+      altKey(decoder, c, events);
       return;
     case State::csi:
       if (c >= 0x20 && c <= 0x3f) {
@@ -439,8 +471,12 @@ void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>&
         return;
       }
       if (c >= 0x40 && c <= 0x7e) {
-        if (decoder.length == decoder.sequence.size()) {
-          decodeCsi(decoder.sequence, c, events);
+        if (decoder.length == decoder.sequence.size() &&
+            !decodeCsi(decoder.sequence, c, decoder.eightBit, events)) {
+          // An 8-bit form of a key: no terminal sends one unasked.
+          cutSequence(decoder, events);
+          decodeGround(decoder, c, events);
+          return;
         }
         begin(decoder, State::ground);
         return;
@@ -464,6 +500,7 @@ void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>&
         return;
       }
       // ESC starts a new sequence: the string was cut off.
+      cutSequence(decoder, events);
       begin(decoder, State::escape);
       decodeByte(decoder, c, events);
       return;
@@ -479,13 +516,36 @@ void decodeInput(InputDecoder& decoder, std::string_view bytes, std::vector<Inpu
 }
 
 bool awaitsEscapeEnd(const InputDecoder& decoder) {
-  return decoder.state == State::escape;
+  return decoder.state == State::escape || decoder.state == State::string ||
+         decoder.state == State::stringEscape || (decoder.state == State::csi && decoder.eightBit);
 }
 
 void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events) {
-  if (decoder.state == State::escape) {
-    emit(events, InputKind::escape);
-    begin(decoder, State::ground);
+  switch (decoder.state) {
+    case State::escape:
+      emit(events, InputKind::escape);
+      begin(decoder, State::ground);
+      return;
+    case State::string:
+      if (!decoder.eightBit && decoder.length == 0) {
+        altKey(decoder, decoder.introducer, events);
+        return;
+      }
+      cutSequence(decoder, events);
+      return;
+    case State::stringEscape:
+      // The string stopped; the ESC after it is a key of its own.
+      cutSequence(decoder, events);
+      emit(events, InputKind::escape);
+      return;
+    case State::csi:
+      if (decoder.eightBit) {
+        cutSequence(decoder, events);
+      }
+      return;
+    case State::ground:
+    case State::ss3:
+      return;
   }
 }
 
