@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -86,6 +87,13 @@ Waited readInput(int timeout) {
     }
   }
   if (descriptors[0].revents == 0) {
+    return Waited::signal;
+  }
+  // What poll saw may be gone: a stop in between gave the terminal to the
+  // shell, which read it. The read would wait, past the continue's redraw.
+  int available = 0;
+  if ((descriptors[0].revents & (POLLHUP | POLLERR)) == 0 &&
+      ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available == 0) {
     return Waited::signal;
   }
   char chunk[kReadSize];

@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "console/terminal/descriptors-posix.h"
 #include "console/terminal/edit-posix.h"
@@ -28,8 +29,10 @@ constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int kHandlerWriteMilliseconds = 100;
 
 struct Signals {
-  // Counted by the continue's handler, read by the stop's.
-  volatile sig_atomic_t continues = 0;
+  // A stop's handler runs; a continue came while it ran, or just before
+  // it began (the stop blocked already, the handler not begun).
+  volatile sig_atomic_t stopHandled = 0;
+  volatile sig_atomic_t continuedInStop = 0;
 };
 Signals signals;
 
@@ -72,18 +75,33 @@ void restoreAndRaise(int signalNumber) {
   errno = savedErrno;
 }
 
+bool aStopBlocked() {
+  sigset_t blocked;
+  if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0) {
+    return false;
+  }
+  for (int signalNumber : kStopSignals) {
+    if (sigismember(&blocked, signalNumber) == 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A stop: the shell gets its own terminal back while the program is
-// stopped, and ours is shown again when it continues. The stop is raised
-// while it is still blocked, in its handler: a continue from then on
-// discards it, and one that came while the terminal was given back is
-// seen in the count, so that the stop never outlives a continue.
+// stopped, and ours is shown again when it continues. The stop is sent
+// again while it is still blocked, in its handler: a continue from then on
+// discards it, and one that came before is noted by the continue's
+// handler, so that the stop never outlives a continue. It is sent by kill,
+// not raise, which blocks every signal around its own kill: a continue
+// pending then would be discarded by the stop.
 void onStopSignal(int signalNumber) {
+  signals.stopHandled = 1;
   const int savedErrno = errno;
-  const sig_atomic_t continuesBefore = signals.continues;
   giveBack();
   signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-  if (signals.continues != continuesBefore) {
+  kill(getpid(), signalNumber);
+  if (signals.continuedInStop) {
     // Ignoring a signal discards it where it is pending.
     signal(signalNumber, SIG_IGN);
   } else {
@@ -95,11 +113,19 @@ void onStopSignal(int signalNumber) {
   presenterShowAgain();
   unboundWrites();
   noteContinued();
+  // The stop unblocked first: a continue from now on is no stop's.
+  unblockSignal(signalNumber);
+  signals.stopHandled = 0;
+  signals.continuedInStop = 0;
   errno = savedErrno;
 }
 
 void onContinue(int) {
-  signals.continues = signals.continues + 1;
+  const int savedErrno = errno;
+  if (signals.stopHandled || aStopBlocked()) {
+    signals.continuedInStop = 1;
+  }
+  errno = savedErrno;
 }
 
 void onResize(int) {
