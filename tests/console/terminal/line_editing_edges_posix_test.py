@@ -84,13 +84,18 @@ class StringsAndKeys(Sessions):
     def test_alt_keys_that_begin_a_string_are_keys(self):
         # Typed alone, then a pause: a key (here Esc then the character, as
         # any Alt key), and what is typed next is typed text.
-        for name, key in (("Alt+P", b"\x1bP"), ("Alt+_", b"\x1b_"), ("Alt+X", b"\x1bX"),
-                          ("Alt+]", b"\x1b]"), ("Alt+^", b"\x1b^"), ("DCS", b"\x90")):
+        # The 8-bit DCS alone is a byte typed, shown as one that is no
+        # character.
+        for name, key, shown in (("Alt+P", b"\x1bP", "P"), ("Alt+_", b"\x1b_", "_"),
+                                 ("Alt+X", b"\x1bX", "X"), ("Alt+]", b"\x1b]", "]"),
+                                 ("Alt+^", b"\x1b^", "^"), ("DCS", b"\x90", "?")):
             with self.subTest(key=name):
                 s = self.start()
-                s.type(key)
+                s.type(b"1" + key)
                 s.settle(PAUSE)
-                s.type(BACKSPACE + b"8\n")
+                self.assertEqual(s.line_with(COLUMNS.rstrip()),
+                                 COLUMNS + ("1" if name == "DCS" else "") + shown)
+                s.type(BACKSPACE * 2 + b"8\n")
                 self.assert_read_as(s, 8)
                 self.assertNotIn("Invalid", s.text())
 
