@@ -164,8 +164,16 @@ class LongRows(Sessions):
                         % (many * 1000, few * 1000))
 
     def test_a_row_longer_than_4096_bytes_is_drawn_right(self):
+        # Rejected, with the rejections on the row; or digits in parts
+        # that wait for their line end, the row then all parts.
+        for name, parts in (("rejected", b"x" * 3500 + b"\x04"),
+                            ("parts", (b"1" * 97 + b"\x04") * 100)):
+            with self.subTest(row=name):
+                self.check_long_row(parts)
+
+    def check_long_row(self, parts):
         s = self.start()
-        s.type(b"x" * 3500 + b"\x04")
+        s.type(parts)
         s.settle(1)
         s.type(b"1234567890" * 3 + HOME + b"AB" + RIGHT + RIGHT + BACKSPACE)
         s.settle(0.5)
