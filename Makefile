@@ -6,7 +6,7 @@ CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_
 # The tests are configured, and their packages installed, only for the
 # targets that run them.
 TESTS ?= ON
-run install package: TESTS := OFF
+run install package man windows: TESTS := OFF
 install package: PRESET := release
 
 # make install: GNU conventions, DESTDIR for staged installs.
@@ -17,7 +17,7 @@ FUZZ_SECONDS ?= 60
 # Tests run in parallel, one per processor.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test install uninstall test-windows test-libcxx test-sanitize fuzz bench bench-libcxx bench-windows package lint-package format-check man-check clean
+.PHONY: all deps build run test man install uninstall windows test-windows test-libcxx test-sanitize fuzz bench bench-libcxx bench-windows package lint-package format-check man-check clean
 
 all: build
 
@@ -34,15 +34,27 @@ run: build
 test: build
 	ctest --preset $(PRESET) --parallel $(JOBS)
 
+# The manual page, as configured for this build, read with man.
+man: PACKAGES := man-db
+man: deps
+	cmake --preset $(PRESET) $(CMAKE_FLAGS) -DBUILD_TESTING=$(TESTS) >/dev/null
+	man -l build/$(PRESET)/velmora.1
+
 # Folders are made with the usual permissions, whatever the umask.
 install: build
 	umask 022 && DESTDIR="$(DESTDIR)" cmake --install build/$(PRESET) --prefix "$(PREFIX)"
 
-# Removes every file that the last make install installed, as listed in
-# build/release/install_manifest.txt, and the program's own empty folder;
-# DESTDIR as for that install.
+# Removes every file that the last make install (or cmake --install) put in
+# place, and the folders it made once they are empty, as recorded in
+# build/release/install_record.txt; DESTDIR as for that install.
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake -P cmake/uninstall.cmake build/release/install_manifest.txt
+	DESTDIR="$(DESTDIR)" cmake -P cmake/uninstall.cmake build/release/install_record.txt
+
+# The 32-bit Windows program, cross-built with MinGW-w64; make package then
+# also makes its zip.
+windows: PACKAGES := g++-mingw-w64-i686
+windows: PRESET := windows
+windows: build
 
 # Every test again in another build, each with the packages it needs:
 #   test-windows   the 32-bit Windows program, its transcripts under Wine
@@ -53,7 +65,7 @@ test-libcxx: PACKAGES := clang libc++-14-dev libc++abi-14-dev
 test-sanitize: PACKAGES := clang libclang-rt-14-dev
 test-windows test-libcxx test-sanitize: test-%:
 	@tools/install-deps $(PACKAGES)
-	cmake --preset $* $(CMAKE_FLAGS) >/dev/null
+	cmake --preset $* $(CMAKE_FLAGS) -DBUILD_TESTING=ON >/dev/null
 	cmake --build --preset $*
 	ctest --preset $* --parallel $(JOBS)
 
@@ -91,7 +103,7 @@ bench-windows:
 # changelog's last entry, unless SOURCE_DATE_EPOCH says otherwise, and the
 # permissions that umask 022 gives, as dpkg-buildpackage sets it; the zip's
 # times are in UTC. tools/check-zip checks the zip.
-package: PACKAGES := dpkg-dev
+package: PACKAGES := dpkg-dev file
 package: build
 	rm -f build/release/package/velmora_*.deb build/windows/package/velmora-*.zip
 	umask 022; export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)}; \

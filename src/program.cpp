@@ -6,13 +6,17 @@
 #include "banner.h"
 #include "console/console_input.h"
 #include "console/number_format.h"
+#include "console/standard_streams.h"
 #include "scores/score_array.h"
 
 namespace {
 
 // One pass: a maximum, a set of scores, and their report. Returns false
-// when standard input ended during it.
-bool runPass(ScoreArray& scores, int columns, std::istream& in, std::ostream& out) {
+// when standard input ended during it. Out of line: inlined into
+// runProgram, which runs once, its seldom taken paths would be compiled for
+// size, the divisions by constants among them as dividing instructions.
+[[gnu::noinline]] bool runPass(ScoreArray& scores, int columns, std::istream& in,
+                               std::ostream& out) {
   out.unsetf(std::ios::showpoint);
   writeText(out, "\n\nWhat is the maximum possible student score for this class? ");
   const std::optional<double> maxScore = askPositive("MAX STUDENT SCORE", in, out);
@@ -35,9 +39,9 @@ bool runPass(ScoreArray& scores, int columns, std::istream& in, std::ostream& ou
   writeInteger(out, *size);
   // Both line ends flush standard output.
   writeText(out, "\n");
-  out.flush();
+  flushOutput(out);
   writeText(out, "\n");
-  out.flush();
+  flushOutput(out);
   writeText(out, "\nI am about to print the scores and statistics. \n");
   if (*size == 0) {
     writeText(out, "\tThe array is empty!\n");
@@ -76,5 +80,5 @@ void runProgram(std::istream& in, std::ostream& out) {
   }
   writeText(out, "\n");
   restoreConsole(out);
-  out.flush();
+  flushOutput(out);
 }

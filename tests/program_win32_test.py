@@ -7,6 +7,7 @@ system's, and a usage text in Windows terms (run under Wine).
 usage: program_win32_test.py VERSION OBJDUMP WINE PROGRAM.exe [unittest options]
 """
 
+import re
 import struct
 import subprocess
 import sys
@@ -105,10 +106,42 @@ class Linking(unittest.TestCase):
         self.assertIn("kernel32.dll", dlls)
         self.assertLessEqual(dlls, SYSTEM_DLLS)
 
+    def symbol_offsets(self):
+        """{name: offset in its section} of the image's symbols."""
+        offsets = {}
+        for line in self.objdump("-t").splitlines():
+            match = re.search(r"\(sec +1\).* 0x([0-9a-f]+) (\S+)$", line)
+            if match:
+                offsets[match.group(2)] = int(match.group(1), 16)
+        return offsets
+
     def test_stack_protector_linked_in(self):
         symbols = self.objdump("-t")
         self.assertIn("___stack_chk_guard", symbols)
         self.assertIn("___stack_chk_fail", symbols)
+        # The protected functions' checks call the failure.
+        self.assertRegex(self.objdump("-d"), r"call +[0-9a-f]+ <___stack_chk_fail>")
+
+    def test_stack_guard_seeded_at_start_without_the_cryptographic_provider(self):
+        imports = self.objdump("-p")
+        for name in ("Crypt", "SystemFunction036", "ADVAPI32", "bcrypt"):
+            self.assertNotIn(name.lower(), imports.lower())
+        # The seeding is one of the constructors that the runtime calls before
+        # main: its address is in the constructor list, which sits in .text
+        # and runs from a -1 to a 0.
+        text = re.search(r"\.text +[0-9a-f]+ +([0-9a-f]+) +[0-9a-f]+ +([0-9a-f]+)",
+                         self.objdump("-h"))
+        address, file_offset = int(text.group(1), 16), int(text.group(2), 16)
+        offsets = self.symbol_offsets()
+        seed = next(offset for name, offset in offsets.items() if "seedStackGuard" in name)
+        with open(PROGRAM, "rb") as f:
+            image = f.read()
+        at = file_offset + offsets["___CTOR_LIST__"]
+        self.assertEqual(struct.unpack_from("<I", image, at)[0], 0xFFFFFFFF)
+        constructors = []
+        while struct.unpack_from("<I", image, at + 4 * (len(constructors) + 1))[0] != 0:
+            constructors.append(struct.unpack_from("<I", image, at + 4 * (len(constructors) + 1))[0])
+        self.assertIn(address + seed, constructors)
 
 
 class Help(unittest.TestCase):

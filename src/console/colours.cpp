@@ -15,29 +15,19 @@ std::optional<ColourMode> shownMode;
 void showWanted(std::ostream& out) {
   if (wantedMode && shownMode != wantedMode) {
     shownMode = wantedMode;
+    colours_detail::settledMode = static_cast<int>(*wantedMode);
     terminalShowMode(out, *wantedMode);
-  }
-}
-
-void useColours(std::ostream& out, ColourMode mode) {
-  // Every answer asks for the mode already shown: nothing to do.
-  if (shownMode == mode && wantedMode == mode) {
-    return;
-  }
-  wantedMode = mode;
-  if (!terminalShowsWholeWindow()) {
-    showWanted(out);
   }
 }
 
 }  // namespace
 
-void useNormalColours(std::ostream& out) {
-  useColours(out, ColourMode::normal);
-}
-
-void useAlertColours(std::ostream& out) {
-  useColours(out, ColourMode::alert);
+void colours_detail::useColours(std::ostream& out, ColourMode mode) {
+  wantedMode = mode;
+  settledMode = shownMode == mode ? static_cast<int>(mode) : -1;
+  if (!terminalShowsWholeWindow()) {
+    showWanted(out);
+  }
 }
 
 void showColoursBeforeWait(std::ostream& out) {
@@ -52,5 +42,6 @@ void restoreConsole(std::ostream& out) {
   showWanted(out);
   wantedMode.reset();
   shownMode.reset();
+  colours_detail::settledMode = -1;
   terminalRestore(out);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "console/number_format.h"
 
+#include "console/fixed_notation.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -30,88 +32,61 @@ bool hasFastPath(const std::ostream& out, double value) {
          std::isfinite(value);
 }
 
-// Fixed notation with `precision` decimals, for the precisions the program
-// uses: the digits come from exact integer arithmetic on the double's bits,
-// value * 10^precision, rounded to nearest with ties to even, as the stream
-// rounds.
-constexpr int kIntegerPrecisions = 4;  // 2^53 * 10^3 still fits 63 bits
-constexpr std::uint64_t kPowersOfTen[kIntegerPrecisions] = {1, 10, 100, 1000};
+using fixed_notation_detail::kPadBlock;
+constexpr char kSpaces[] = "                                ";
+static_assert(sizeof kSpaces - 1 == kPaddingRoom && kPadBlock <= kPaddingRoom);
 
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The decimal digits of `value`, written backwards two at a time, ending at
-// `last`; returns their start.
-char* writeDigitsBackwards(char* last, std::uint64_t value) {
-  while (value >= 100) {
-    last -= 2;
-    std::memcpy(last, kPairs + 2 * (value % 100), 2);
-    value /= 100;
-  }
-  if (value >= 10) {
-    last -= 2;
-    std::memcpy(last, kPairs + 2 * value, 2);
-  } else {
-    *--last = static_cast<char>('0' + value);
-  }
-  return last;
-}
-
-// Values below 2^52 with precisions up to 3: the digits written backwards,
-// ending at `last`, with no count and no copy. Returns their start, or
-// nullptr when the value is not such a case; to_chars writes the others.
-char* writeFixedBackwards(char* last, double value, int precision) {
+// Fixed notation with kDecimals (0 to 3) decimals and no point after the
+// last digit, right-aligned with spaces in a field of `width`, through a
+// buffer of its own, in one write. False, with nothing written, for values
+// from 2^53, values that are not finite and fields wider than kPadBlock.
+template <int kDecimals>
+bool tryWriteFixedThroughBuffer(std::ostream& out, double value, std::streamsize width) {
+  using namespace fixed_notation_detail;
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  const int exponent = (biased == 0 ? 1 : biased) - 1075;
-  if (exponent >= 0) {
-    return nullptr;
+  std::uint64_t rounded;
+  if (width > kPadBlock || !scaledMagnitude<kDecimals>(bits, rounded)) {
+    return false;
   }
-  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased != 0) {
-    mantissa |= std::uint64_t{1} << 52;
+  // The digits (at most 21 characters) end at `last`, over a padding of
+  // kPadBlock spaces, and before room for the rest of a fixed-size copy of
+  // kCopyBlock bytes from wherever they start.
+  constexpr std::size_t kCopyBlock = 32;
+  char buffer[kPadBlock + 24 + kCopyBlock];
+  char* const last = buffer + kPadBlock + 24;
+  std::memcpy(last - kPadBlock, kSpaces, kPadBlock);
+  char* first = writeScaledBackwards<kDecimals>(last, rounded, (bits >> 63) != 0);
+  first = std::min(first, last - width);
+  const auto size = static_cast<std::size_t>(last - first);
+  StandardOutput* const standard = standardOutputOf(out);
+  if (standard == nullptr || !standard->tryAppendBlock<kCopyBlock>(first, size)) {
+    writeTextThroughStream(out, std::string_view(first, size));
   }
-  const std::uint64_t scaled = mantissa * kPowersOfTen[precision];
-  const int shift = -exponent;
-  std::uint64_t rounded = 0;  // below one half when shifted out entirely
-  if (shift < 64) {
-    rounded = scaled >> shift;
-    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (rounded & 1) != 0)) {
-      ++rounded;
-    }
-  }
-  char* first = last;
-  auto pairBefore = [&first](std::uint64_t pair) {
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * pair, 2);
-  };
-  // The decimals, from one division.
-  if (precision > 0) {
-    std::uint64_t decimals = rounded % kPowersOfTen[precision];
-    rounded /= kPowersOfTen[precision];
-    if (precision != 2) {
-      *--first = static_cast<char>('0' + decimals % 10);
-      decimals /= 10;
-    }
-    if (precision >= 2) {
-      pairBefore(decimals);
-    }
-    *--first = '.';
-  }
-  first = writeDigitsBackwards(first, rounded);
-  if ((bits >> 63) != 0) {
-    *--first = '-';
-  }
-  return first;
+  return true;
 }
 
-constexpr char kSpaces[] = "                                ";
-static_assert(sizeof kSpaces - 1 == kPaddingRoom);
+// The same in place in standard output's buffer or through a buffer, for
+// a precision known only when the program runs.
+bool tryWriteFixed(std::ostream& out, double value, std::streamsize precision,
+                   std::streamsize width) {
+  using fixed_notation_detail::tryWriteFixedInPlace;
+  StandardOutput* const standard = standardOutputOf(out);
+  switch (precision) {
+    case 0:
+      return tryWriteFixedInPlace<0>(standard, value, width) ||
+             tryWriteFixedThroughBuffer<0>(out, value, width);
+    case 1:
+      return tryWriteFixedInPlace<1>(standard, value, width) ||
+             tryWriteFixedThroughBuffer<1>(out, value, width);
+    case 2:
+      return tryWriteFixedInPlace<2>(standard, value, width) ||
+             tryWriteFixedThroughBuffer<2>(out, value, width);
+    default:
+      return tryWriteFixedInPlace<3>(standard, value, width) ||
+             tryWriteFixedThroughBuffer<3>(out, value, width);
+  }
+}
 
 void writeSpaces(std::ostream& out, std::streamsize count) {
   while (count > 0) {
@@ -119,6 +94,24 @@ void writeSpaces(std::ostream& out, std::streamsize count) {
     writeText(out, std::string_view(kSpaces, static_cast<std::size_t>(chunk)));
     count -= chunk;
   }
+}
+
+// writeFixed's other cases (values from 2^53, values that are not finite,
+// fields wider than its padding), written by writeNumber in the format they
+// stand for; the stream's own format is given back afterwards.
+[[gnu::noinline]] void writeFixedThroughFormat(std::ostream& out, double value, int decimals,
+                                               int width) {
+  const std::ios::fmtflags flags = out.flags();
+  const std::streamsize precision = out.precision(decimals);
+  const char fill = out.fill(' ');
+  out.setf(std::ios::fixed | std::ios::showpoint | std::ios::right,
+           std::ios::floatfield | std::ios::adjustfield | std::ios::showpoint | std::ios::showpos |
+               std::ios::uppercase);
+  out.width(width);
+  writeNumber(out, value);
+  out.flags(flags);
+  out.precision(precision);
+  out.fill(fill);
 }
 
 }  // namespace
@@ -130,7 +123,14 @@ void writeTextThroughStream(std::ostream& out, std::string_view text) {
   }
 }
 
-void writeInteger(std::ostream& out, long value) {
+void writeNumberedTextThroughStream(std::ostream& out, std::string_view before, long number,
+                                    std::string_view after) {
+  writeText(out, before);
+  writeInteger(out, number);
+  writeText(out, after);
+}
+
+void writeIntegerThroughStream(std::ostream& out, long value) {
   // The digits end at `last`, followed by room for the rest of a fixed-size
   // block copy.
   constexpr std::size_t kBlock = 16;
@@ -139,7 +139,7 @@ void writeInteger(std::ostream& out, long value) {
   // The magnitude as unsigned, so that the lowest value has one too.
   const auto magnitude =
       value < 0 ? 0 - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  char* first = writeDigitsBackwards(last, magnitude);
+  char* first = fixed_notation_detail::writeDigitsBackwards(last, magnitude);
   if (value < 0) {
     *--first = '-';
   }
@@ -150,42 +150,22 @@ void writeInteger(std::ostream& out, long value) {
   }
 }
 
-void writeNumber(std::ostream& out, double value) {
-  // Fixed notation with up to 3 decimals, as the table and the statistics
-  // write every number: the digits, then the padding before them, in one
-  // buffer and one write.
+// Hot: called from the messages only, it would otherwise be
+// compiled as seldom run, its divisions by constants as dividing
+// instructions.
+[[gnu::hot]] void writeNumber(std::ostream& out, double value) {
+  // Fixed notation with up to 3 decimals, as the messages write the maximum
+  // once the statistics have been written.
   const std::ios::fmtflags flags = out.flags();
   const std::streamsize precision = out.precision();
   constexpr std::ios::fmtflags kUnusual =
       std::ios::showpos | std::ios::uppercase | std::ios::left | std::ios::internal;
   if ((flags & std::ios::floatfield) == std::ios::fixed && (flags & kUnusual) == 0 &&
-      precision >= (flags & std::ios::showpoint ? 1 : 0) && precision < kIntegerPrecisions &&
-      std::isfinite(value) && out.fill() == ' ') {
-    // The digits (at most 21 characters) end at `last`, after room for a
-    // padding of up to kPadBlock spaces, and before room for the rest of a
-    // fixed-size copy of kCopyBlock bytes from wherever they start: both
-    // copies compile to a few moves.
-    constexpr std::size_t kPadBlock = 16;
-    constexpr std::size_t kCopyBlock = 32;
-    char buffer[kPadBlock + 24 + kCopyBlock];
-    char* const last = buffer + kPadBlock + 24;
-    if (char* first = writeFixedBackwards(last, value, static_cast<int>(precision))) {
-      const std::streamsize padding = out.width() - (last - first);
-      out.width(0);
-      if (padding > 0 && padding <= static_cast<std::streamsize>(kPadBlock)) {
-        std::memcpy(first - kPadBlock, kSpaces, kPadBlock);
-        first -= padding;
-      } else if (padding > 0) {
-        writeSpaces(out, padding);
-      }
-      const auto size = static_cast<std::size_t>(last - first);
-      StandardOutput* const standard = standardOutputOf(out);
-      if (standard == nullptr || size > kCopyBlock ||
-          !standard->tryAppendBlock<kCopyBlock>(first, size)) {
-        writeTextThroughStream(out, std::string_view(first, size));
-      }
-      return;
-    }
+      precision >= (flags & std::ios::showpoint ? 1 : 0) &&
+      precision <= fixed_notation_detail::kMaxDecimals && out.fill() == ' ' &&
+      tryWriteFixed(out, value, precision, out.width())) {
+    out.width(0);
+    return;
   }
   if (!hasFastPath(out, value)) {
     out << value;
@@ -207,4 +187,13 @@ void writeNumber(std::ostream& out, double value) {
   char* const start = number - inBuffer;
   std::fill(start, number, ' ');
   writeText(out, std::string_view(start, static_cast<std::size_t>(end - start)));
+}
+
+void writeFixedThroughBuffer(std::ostream& out, double value, int decimals, std::streamsize width) {
+  const bool written = decimals == 2   ? tryWriteFixedThroughBuffer<2>(out, value, width)
+                       : decimals == 3 ? tryWriteFixedThroughBuffer<3>(out, value, width)
+                                       : tryWriteFixedThroughBuffer<1>(out, value, width);
+  if (!written) {
+    writeFixedThroughFormat(out, value, decimals, static_cast<int>(width));
+  }
 }

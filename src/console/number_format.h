@@ -6,9 +6,12 @@
 // machinery; a failed write sets the stream's badbit.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <iosfwd>
 #include <string_view>
 
+#include "console/fixed_notation.h"
 #include "console/standard_streams.h"
 
 // `text` as it is, in one write, when it does not fit standard output's
@@ -24,9 +27,78 @@ void writeTextThroughStream(std::ostream& out, std::string_view text);
   }
 }
 
-// A plain decimal integer, whatever the stream's format.
-void writeInteger(std::ostream& out, long value);
+// writeNumberedText past its commonest case.
+void writeNumberedTextThroughStream(std::ostream& out, std::string_view before, long number,
+                                    std::string_view after);
+
+// The first `size` bytes of `block`, the decimal `number` and `after`: a
+// question with its number. For standard output and a number below 100, in
+// one write: the block goes in as one fixed-size copy, a few moves whatever
+// the size of the text, and the digits and `after` are written after it in
+// place.
+template <std::size_t kBlock>
+[[gnu::always_inline]] inline void writeNumberedText(std::ostream& out, const char (&block)[kBlock],
+                                                     std::size_t size, long number,
+                                                     std::string_view after) {
+  constexpr std::size_t kAfterRoom = 8;
+  StandardOutput* const buffer = standardOutputOf(out);
+  const auto small = static_cast<unsigned long>(number);
+  if (buffer != nullptr && size <= kBlock && small < 100 && after.size() <= kAfterRoom) {
+    if (char* const room = buffer->room(kBlock + 2 + kAfterRoom)) {
+      std::memcpy(room, block, kBlock);
+      char* end = room + size;
+      const bool oneDigit = small < 10;
+      std::memcpy(end, kDigitPairs + 2 * (small & 127) + oneDigit, 2);
+      end += oneDigit ? 1 : 2;
+      std::memcpy(end, after.data(), after.size());
+      buffer->commit(static_cast<std::size_t>(end - room) + after.size());
+      return;
+    }
+  }
+  writeNumberedTextThroughStream(out, std::string_view(block, std::min(size, kBlock)), number,
+                                 after);
+}
+
+// writeInteger past its commonest case.
+void writeIntegerThroughStream(std::ostream& out, long value);
+
+// A plain decimal integer, whatever the stream's format. Inline for the
+// numbers below 100 (the students' numbers, the sizes), copied as one pair
+// of digits straight into standard output's buffer: a number below 10 is
+// the second digit of its pair, and the byte after it is not kept.
+[[gnu::always_inline]] inline void writeInteger(std::ostream& out, long value) {
+  StandardOutput* const buffer = standardOutputOf(out);
+  if (const auto small = static_cast<unsigned long>(value); small < 100 && buffer != nullptr) {
+    if (char* const room = buffer->room(2)) {
+      const bool oneDigit = small < 10;
+      // (The mask leaves the number as it is; it bounds the index for the
+      // compiler's checks of the copy.)
+      std::memcpy(room, kDigitPairs + 2 * (small & 127) + oneDigit, 2);
+      buffer->commit(oneDigit ? 1 : 2);
+      return;
+    }
+  }
+  writeIntegerThroughStream(out, value);
+}
 
 // The same characters as `out << value`, faster for the formats the program
 // uses (fixed, and general without show point).
 void writeNumber(std::ostream& out, double value);
+
+// writeFixed past its commonest case: another stream, a full buffer, a
+// number wider than its field or from 2^53, a value that is not finite, a
+// field wider than 16.
+void writeFixedThroughBuffer(std::ostream& out, double value, int decimals, std::streamsize width);
+
+// The characters `out << value` writes in fixed notation with `kDecimals`
+// decimals, show point, right adjustment, a fill of spaces and a field of
+// `width`, whatever the stream's own format, which stays as it is.
+template <int kDecimals>
+[[gnu::always_inline]] inline void writeFixed(std::ostream& out, double value,
+                                              std::streamsize width) {
+  static_assert(kDecimals >= 1 && kDecimals <= fixed_notation_detail::kMaxDecimals);
+  if (!fixed_notation_detail::tryWriteFixedInPlace<kDecimals>(standardOutputOf(out), value,
+                                                              width)) {
+    writeFixedThroughBuffer(out, value, kDecimals, width);
+  }
+}

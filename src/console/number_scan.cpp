@@ -134,16 +134,15 @@ constexpr int kExactDigits = 15;
 constexpr double kExactPowersOfTen[kExactDigits + 1] = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// The common short number, read straight from standard input's buffer:
-// white space, an optional sign, at most kExactDigits digits with an
-// optional point, no exponent, and the character after it already buffered. Consumes it and
-// gives its value; anything else is left to the general reading, with
-// nothing consumed.
-std::optional<Extraction> shortNumber(StandardInput& buffer) {
-  const char* p = buffer.next();
-  const char* const end = buffer.end();
+// The common short number, read straight from standard input's buffer at
+// `p`: white space, an optional sign, at most kExactDigits digits with an
+// optional point, no exponent, and the character after it already
+// buffered. Gives its value and returns where it ends; anything else is left
+// to the general reading: nullptr.
+[[gnu::always_inline]] inline const char* scanShortNumber(const char* p, const char* end,
+                                                          double& value) {
   if (p == end) {
-    return std::nullopt;
+    return nullptr;
   }
   // The NUL at the end stops every loop below.
   while (isSpace(static_cast<unsigned char>(*p))) {
@@ -171,12 +170,12 @@ std::optional<Extraction> shortNumber(StandardInput& buffer) {
   const int digits = static_cast<int>(p - digitsStart) - (point ? 1 : 0);
   // No digit or too many, the buffer's end, or an exponent ('e' or 'E').
   if (static_cast<unsigned>(digits - 1) >= kExactDigits || p == end || (*p | 0x20) == 'e') {
-    return std::nullopt;
+    return nullptr;
   }
-  buffer.consume(p - buffer.next());
   // Both operands exact: one correctly rounded division.
-  const double value = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
-  return Extraction{true, negative ? -value : value};
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return p;
 }
 
 // Any number, character by character. Out of line: its frame holds the
@@ -240,9 +239,21 @@ std::optional<Extraction> shortNumber(StandardInput& buffer) {
 Extraction extractNumber(std::istream& in, std::ostream& out) {
   Cursor cursor{in, out};
   if (cursor.direct) {
-    if (const std::optional<Extraction> number = shortNumber(*cursor.buffer)) {
-      return *number;
+    double value;
+    if (const char* const end =
+            scanShortNumber(cursor.buffer->next(), cursor.buffer->end(), value)) {
+      cursor.buffer->consume(end - cursor.buffer->next());
+      return {true, value};
     }
   }
   return extractAnyNumber(cursor);
+}
+
+bool extractShortLine(StandardInput& buffer, double& value) {
+  const char* const end = scanShortNumber(buffer.next(), buffer.end(), value);
+  if (end == nullptr || *end != '\n') {
+    return false;
+  }
+  buffer.consume(end + 1 - buffer.next());
+  return true;
 }

@@ -9,9 +9,17 @@
 
 #include <iosfwd>
 
+#include "console/standard_streams.h"
+
 struct Extraction {
   bool ok;       // a number was formed and is in range
   double value;  // the number when ok
 };
 
 Extraction extractNumber(std::istream& in, std::ostream& out);
+
+// The commonest answer, straight from standard input's buffer: a number
+// that extractNumber reads on its fastest path, and the line feed right
+// after it, both consumed, the number in `value`. False, with nothing
+// consumed, for any other input.
+bool extractShortLine(StandardInput& buffer, double& value);

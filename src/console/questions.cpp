@@ -22,17 +22,17 @@ bool isWhole(double v) {
 template <typename Accepts, typename WriteRejection>
 std::optional<double> askUntil(std::istream& in, std::ostream& out, Accepts accepts,
                                WriteRejection writeRejection) {
-  std::optional<double> v = readNumber(in, out);
-  while (v && !accepts(*v)) {
+  double v;
+  while (readNumber(in, out, v)) {
+    if (accepts(v)) {
+      useNormalColours(out);
+      return v;
+    }
     useAlertColours(out);
     writeText(out, kAlertPrefix);
-    writeRejection(*v);
-    v = readNumber(in, out);
+    writeRejection(v);
   }
-  if (v) {
-    useNormalColours(out);
-  }
-  return v;
+  return std::nullopt;
 }
 
 std::optional<int> asInt(std::optional<double> v) {

@@ -7,11 +7,11 @@
 #include "console/number_format.h"
 #include "console/number_scan.h"
 
-std::optional<double> readNumber(std::istream& in, std::ostream& out) {
+bool readNumberThroughStream(std::istream& in, std::ostream& out, double& value) {
   Extraction extraction = extractNumber(in, out);
   while (!extraction.ok) {
     if (peekChar(in, out) == kEndOfInput) {
-      return std::nullopt;
+      return false;
     }
     writeText(out, kAlertPrefix);
     useAlertColours(out);
@@ -22,5 +22,6 @@ std::optional<double> readNumber(std::istream& in, std::ostream& out) {
   }
   discardLine(in, out);
   useNormalColours(out);
-  return extraction.value;
+  value = extraction.value;
+  return true;
 }

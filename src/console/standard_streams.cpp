@@ -58,13 +58,18 @@ StandardOutput::~StandardOutput() {
   }
 }
 
+void StandardOutput::fail() {
+  error = failureReason();
+  setp(data_, data_);
+}
+
 bool StandardOutput::writeBuffered() {
   if (error != 0) {
     return false;
   }
   const long size = pptr() - pbase();
   if (size > 0 && !terminalWrite(pbase(), size)) {
-    error = failureReason();
+    fail();
     return false;
   }
   setp(data_, data_ + kStandardBufferSize);
@@ -94,7 +99,7 @@ std::streamsize StandardOutput::xsputn(const char* text, std::streamsize size) {
   // Too large for the buffer: written as it is.
   if (size >= kStandardBufferSize) {
     if (!terminalWrite(text, static_cast<long>(size))) {
-      error = failureReason();
+      fail();
       return 0;
     }
     return size;

@@ -74,17 +74,29 @@ struct StandardOutput : std::streambuf {
     return true;
   }
 
+  // Room for `size` bytes after what is buffered, to be filled in place and
+  // then kept by commit; nullptr when they do not fit or a write has failed.
+  char* room(std::size_t size) { return hasRoom(size) ? pptr() : nullptr; }
+  void commit(std::size_t size) { pbump(static_cast<int>(size)); }
+
+  // Writes what is buffered; false when a write fails (now or before).
+  bool flushBuffer() { return writeBuffered(); }
+
  protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* text, std::streamsize size) override;
   int sync() override;
 
  private:
-  // No write has failed, and `size` bytes fit the space left.
+  // `size` bytes fit the space left. A failed write leaves no space, so that
+  // this one comparison also sends every later write to the checks of the
+  // slow path.
   bool hasRoom(std::size_t size) const {
-    return error == 0 && static_cast<std::ptrdiff_t>(size) <= epptr() - pptr();
+    return static_cast<std::ptrdiff_t>(size) <= epptr() - pptr();
   }
   bool writeBuffered();
+  // Keeps the errno of a failed write, and leaves no space to write in.
+  void fail();
   // Copies `size` bytes that fit the space left.
   void append(const char* text, std::streamsize size);
   char data_[kStandardBufferSize];
@@ -106,6 +118,20 @@ inline StandardInput* standardInputOf(std::istream& in) {
 inline StandardOutput* standardOutputOf(std::ostream& out) {
   StandardOutput* const buffer = standard_streams_detail::output;
   return out.rdbuf() == buffer ? buffer : nullptr;
+}
+
+// out.flush(): for standard output, when the stream is good and tied to no
+// other, as it is throughout a run, its buffer is written with no sentry;
+// any other stream or state goes through the stream's own flush.
+inline void flushOutput(std::ostream& out) {
+  StandardOutput* const buffer = standardOutputOf(out);
+  if (buffer != nullptr && out.good() && out.tie() == nullptr) {
+    if (!buffer->flushBuffer()) {
+      out.setstate(std::ios::badbit);
+    }
+    return;
+  }
+  out.flush();
 }
 
 // The exit status of a run that ended: 0, or 1 after writing one line to

@@ -8,27 +8,27 @@
 
 std::optional<int> loadScores(std::string_view prompt, std::string_view label, ScoreArray& scores,
                               double maxScore, std::istream& in, std::ostream& out) {
-  // "Enter " and the prompt, joined once for all the questions, so that each
-  // costs one text less; a prompt too long for that is written in two.
+  // Each question, "Enter ", the prompt, the number and ": ", goes out as
+  // one text, from a block joined once; a prompt too long for the block is
+  // written in parts.
   constexpr std::string_view kEnter = "Enter ";
-  char joined[64];
-  std::string_view opening = kEnter;
-  std::string_view rest = prompt;
-  if (prompt.size() <= sizeof joined - kEnter.size()) {
+  char joined[32] = {};
+  const bool fits = kEnter.size() + prompt.size() <= sizeof joined;
+  if (fits) {
     std::memcpy(joined, kEnter.data(), kEnter.size());
     std::memcpy(joined + kEnter.size(), prompt.data(), prompt.size());
-    opening = std::string_view(joined, kEnter.size() + prompt.size());
-    rest = {};
   }
   int taken = 0;
   double last = 0;
   while (!(last < 0)) {
-    writeText(out, opening);
-    if (!rest.empty()) {
-      writeText(out, rest);
+    if (fits) {
+      writeNumberedText(out, joined, kEnter.size() + prompt.size(), taken + 1, ": ");
+    } else {
+      writeText(out, kEnter);
+      writeText(out, prompt);
+      writeInteger(out, taken + 1);
+      writeText(out, ": ");
     }
-    writeInteger(out, taken + 1);
-    writeText(out, ": ");
     const std::optional<double> answer = askNotAbove(label, maxScore, in, out);
     if (!answer) {
       return std::nullopt;

@@ -8,8 +8,7 @@
 void printScores(const ScoreArray& scores, int size, int perLine, std::ostream& out) {
   out << std::showpoint << std::right << std::fixed << std::setprecision(3);
   for (int i = 0; i < size; ++i) {
-    out.width(11);
-    writeNumber(out, scores[i]);
+    writeFixed<3>(out, scores[i], 11);
     if ((i + 1) % perLine == 0) {
       writeText(out, "\n");
     }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "console/number_format.h"
+#include "console/standard_streams.h"
 #include "scores/score_array.h"
 
 namespace {
@@ -37,8 +38,7 @@ double meanOfHugeScores(const ScoreArray& scores, int size, double highest) {
 
 void writeStatistic(std::ostream& out, std::string_view heading, double value) {
   writeText(out, heading);
-  out.width(7);
-  writeNumber(out, value);
+  writeFixed<2>(out, value, 7);
 }
 
 }  // namespace
@@ -58,10 +58,10 @@ void printStatistics(const ScoreArray& scores, int size, std::ostream& out) {
   // Each line end flushes standard output.
   writeStatistic(out, "\t*** The highest score is: ", highest);
   writeText(out, "\n");
-  out.flush();
+  flushOutput(out);
   writeStatistic(out, "\t*** The lowest  score is: ", lowest);
   writeText(out, "\n");
-  out.flush();
+  flushOutput(out);
   writeStatistic(out, "\t*** The average score is: ", average);
   out.clear();
 }

@@ -15,10 +15,14 @@ constexpr std::string_view kQuery = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
 // and the window title, which few terminals report.
 constexpr std::string_view kQueryAgain =
     "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c";
+constexpr std::string_view kAskCursor = "\x1b[6n";
 // How long the first question waits for the replies, and how long the end
 // of the run waits for replies still to come.
 constexpr long kAskingMilliseconds = 50;
 constexpr long kLateRepliesMilliseconds = 1000;
+// How long the cursor's row is waited for: a terminal that answers does so
+// at once, but a busy machine may be slow to run it.
+constexpr long kCursorRowMilliseconds = 500;
 // The most keys kept while the replies are awaited: one read's worth.
 constexpr std::size_t kKeysKept = 4096;
 
@@ -34,12 +38,6 @@ struct Asking {
   TerminalColours reported[2];
 };
 Asking asking;
-
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
 
 // Waits a moment for the device attributes that end the replies to the
 // question asked last; what is typed meanwhile is kept, up to one read's
@@ -126,6 +124,30 @@ Reply takeReply(const InputEvent& event) {
 
 const TerminalColours& lateReplies() {
   return asking.reported[1];
+}
+
+int askCursorRow() {
+  writeAllOut(kAskCursor);
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  std::size_t seen = eventsWaiting();
+  int row = 0;
+  while (row == 0 && !inputEnded() && eventsWaiting() < kKeysKept) {
+    const long left = kCursorRowMilliseconds - millisecondsSince(start);
+    if (left <= 0) {
+      break;
+    }
+    readInput(static_cast<int>(left));
+    for (; seen < eventsWaiting(); ++seen) {
+      const InputEvent& event = waitingEvent(seen);
+      if (event.kind == InputKind::cursorReport) {
+        row = event.which;
+      }
+    }
+  }
+  // Replies to the colour questions come only where no row is asked.
+  dropWaitingReplies();
+  return row;
 }
 
 void awaitLateReplies() {

@@ -41,6 +41,10 @@ Reply takeReply(const InputEvent& event);
 // askAfterSetting's replies that came late.
 const TerminalColours& lateReplies();
 
+// Asks the terminal which row its cursor is on, from 1, and waits a moment
+// for the reply; 0 when none came. What is typed meanwhile is kept.
+int askCursorRow();
+
 // At the end of the run: the replies still to come are waited for a
 // little and dropped, with what is typed meanwhile, so that they do not
 // reach the shell.

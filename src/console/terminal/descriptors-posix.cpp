@@ -15,6 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace {
 
 // The signal handlers' bound on their writes: how deep the handlers are
@@ -32,6 +34,16 @@ long millisecondsUntil(const timespec& end) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000;
 }
+
+// Output held back, read by the signal handlers: the bytes are copied
+// before the size that covers them is set, and the size is taken before
+// they are written. A stop that lands within an append may show the bytes
+// held before it twice when the run continues.
+struct HeldOutput {
+  char data[1 << 16];
+  volatile sig_atomic_t size = 0;
+};
+HeldOutput held;
 
 bool wouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
@@ -88,6 +100,7 @@ bool writeFully(const char* data, std::size_t size) {
 }
 
 void writeAllOut(std::string_view text) {
+  writeHeldOutput();
   writeFully(text.data(), text.size());
 }
 
@@ -118,6 +131,33 @@ void endWriteBounds() {
   if (bound.flags >= 0 && (bound.flags & O_NONBLOCK) == 0) {
     fcntl(STDOUT_FILENO, F_SETFL, bound.flags);
   }
+}
+
+bool writeHeldOutput() {
+  const std::size_t size = static_cast<std::size_t>(held.size);
+  held.size = 0;
+  return writeFully(held.data, size);
+}
+
+bool writeOut(std::string_view text, bool hold) {
+  const std::size_t size = static_cast<std::size_t>(held.size);
+  if (size == 0 && !hold) {
+    return writeFully(text.data(), text.size());
+  }
+  if (size + text.size() > sizeof held.data) {
+    if (!writeHeldOutput()) {
+      return false;
+    }
+    if (hold && text.size() <= sizeof held.data) {
+      std::memcpy(held.data, text.data(), text.size());
+      held.size = static_cast<sig_atomic_t>(text.size());
+      return true;
+    }
+    return writeFully(text.data(), text.size());
+  }
+  std::memcpy(held.data + size, text.data(), text.size());
+  held.size = static_cast<sig_atomic_t>(size + text.size());
+  return hold || writeHeldOutput();
 }
 
 long readStandardInput(char* data, long size) {
@@ -159,4 +199,9 @@ bool inputIsOutputTerminal() {
 int queryWindowWidth() {
   winsize size;
   return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+int queryWindowHeight() {
+  winsize size;
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
 }

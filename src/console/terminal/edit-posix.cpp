@@ -61,12 +61,6 @@ struct Editing {
 };
 Editing editing;
 
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
 int windowWidth() {
   if (editing.knownWidth == 0) {
     editing.knownWidth = queryWindowWidth();
@@ -146,6 +140,19 @@ bool editingAnswers() {
   return editing.on;
 }
 
+bool answerTypedAhead() {
+  if (editing.handedOutTaken < editing.handedOut.size()) {
+    return true;
+  }
+  for (std::size_t i = 0; i < eventsWaiting(); ++i) {
+    const InputKind kind = waitingEvent(i).kind;
+    if (kind == InputKind::enter || kind == InputKind::endOfFile) {
+      return true;
+    }
+  }
+  return false;
+}
+
 long readEditedLine(char* data, long size) {
   if (editing.handedOutTaken < editing.handedOut.size()) {
     return handOut(data, size);
@@ -215,7 +222,7 @@ long readEditedLine(char* data, long size) {
       }
       out += drawAnswer(view, editor.answer, editor.cursor);
       if (outcome == EditOutcome::endOfInput) {
-        writeAllOut(out);
+        writeOut(out, false);
         editing.endOfInput = true;
         return 0;
       }
@@ -236,13 +243,23 @@ long readEditedLine(char* data, long size) {
         if (rowsPainted()) {
           out += kPaintRow;
         }
+        if (rowsFilled()) {
+          out += rowStartFill(view.width);
+        }
         rowEnded();
         startNewAnswer(editor, true);
         answer += '\n';
       }
       editing.endMoveSize = 0;
-      writeAllOut(out);
+      // Held, with the question that follows, while answers are typed
+      // ahead: written before the next wait.
+      writeOut(out, true);
       return handOutAnswer(std::move(answer), data, size);
+    }
+    // Keys typed ahead are taken before anything is drawn: a pasted
+    // answer is drawn once, whole.
+    if (!inputEnded() && readInput(0) == Waited::input) {
+      continue;
     }
     int timeout = -1;
     if (editing.awaitingPlace) {
@@ -254,13 +271,14 @@ long readEditedLine(char* data, long size) {
       }
     }
     if (!editing.awaitingPlace) {
+      const ScreenPlace endBefore = view.drawnEnd;
       out += drawAnswer(view, editor.answer, editor.cursor);
+      out += paintErased(view, endBefore);
       rememberEndMove();
     }
-    if (!out.empty()) {
-      writeAllOut(out);
-      out.clear();
-    }
+    // What is held goes out too: the program is about to wait.
+    writeOut(out, false);
+    out.clear();
     if (inputEnded()) {
       // The terminal is gone: what was typed is handed on as it is.
       editing.endOfInput = true;

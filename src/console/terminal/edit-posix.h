@@ -16,6 +16,10 @@ bool editingAnswers();
 // of it: as terminalRead.
 long readEditedLine(char* data, long size);
 
+// True when an answer typed ahead is already there to be taken: what the
+// program writes now can wait to go out with its echo.
+bool answerTypedAhead();
+
 // At the end of the run: replies still to come are waited for a little and
 // dropped, so that they do not reach the shell; then the terminal's own
 // mode comes back.

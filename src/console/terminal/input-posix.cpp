@@ -46,10 +46,16 @@ void wake() {
 
 bool isReply(const InputEvent& event) {
   return event.kind == InputKind::colourReport || event.kind == InputKind::titleReport ||
-         event.kind == InputKind::deviceAttributes;
+         event.kind == InputKind::deviceAttributes || event.kind == InputKind::cursorReport;
 }
 
 }  // namespace
+
+long millisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
 
 void openInput(const EditingChars& chars) {
   input.decoder.chars = chars;

@@ -4,9 +4,15 @@
 // signal handlers end a wait for it. Calls only the descriptors below it.
 #pragma once
 
+#include <time.h>
+
 #include <cstddef>
 
 #include "console/terminal/terminal_input.h"
+
+// The milliseconds since `start`, on the monotonic clock that the waits for
+// the terminal count in.
+long millisecondsSince(const timespec& start);
 
 // Opens the wake pipe and takes the terminal's own editing characters.
 void openInput(const EditingChars& chars);

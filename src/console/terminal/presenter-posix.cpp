@@ -10,10 +10,13 @@
 //   again after a setting;
 // - cell colours: SGR colours for the text that follows, in the modes' own
 //   shades where the terminal takes 24-bit colours (COLORTERM), the nearest
-//   of 256 where TERM names 256 colours or inside tmux or GNU screen, else
-//   the nearest of 16; every row written in a mode, and the screen below
-//   it, is painted in its background to the window's edge, as rows
-//   scrolled in are;
+//   of 256 where TERM names 256 colours, inside tmux, or inside GNU screen
+//   where COLORTERM names 24-bit colours, else the nearest of 16; every row
+//   written in a mode, and the screen below it, is painted in its
+//   background to the window's edge, as rows scrolled in are, and a row
+//   that shows nothing yet when a mode begins on it (a rejection's bell
+//   and tab) from its first column: the window looks as a whole window in
+//   the mode would, but for rows that hold text written before;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
 #include "console/terminal/presenter-posix.h"
@@ -67,6 +70,9 @@ constexpr std::string_view kTitleRestore = "\x1b[23;0t";
 constexpr std::string_view kScreenTitleRestore = "\x1b[23;0t\x1b]2;\a";
 
 constexpr int kTabStop = 8;
+// ESC 7 and ESC 8: the cursor's place, and its colours, saved and restored.
+constexpr std::string_view kSaveCursor = "\0337";
+constexpr std::string_view kRestoreCursor = "\0338";
 
 enum class Kind { none, cells, wholeWindow };
 
@@ -79,6 +85,11 @@ struct Presenter {
   bool titleAllowed = false;
   // Inside GNU screen, whose erasing paints no background by default.
   bool screenRows = false;
+  // The terminal is standard input too: what is written may be held until
+  // the program waits, and the terminal can be asked where its cursor is,
+  // until it once leaves the question unanswered.
+  bool editing = false;
+  bool rowsAsked = false;
   // The colours the window reported at start.
   TerminalColours ownColours;
   // Read by the signal handlers. The kind, the shades and the restores are
@@ -210,15 +221,20 @@ bool insideScreen() {
   return environmentHas("STY") && !environmentHas("TMUX");
 }
 
-// The shades of cell colours that the terminal takes.
-CellShades shadesTaken(bool multiplexer) {
+// The shades of cell colours that the terminal takes. GNU screen maps
+// colours down to what the outer terminal takes, which its TERM inside
+// names (screen.xterm-256color, screen-256color) or COLORTERM passed
+// through says; screen 4 turns 24-bit colours into others: the 256 shades
+// there.
+CellShades shadesTaken(bool tmux, bool screen) {
   const char* colourTerm = std::getenv("COLORTERM");
-  if (colourTerm != nullptr &&
-      (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
+  const bool direct = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
+                                                std::strcmp(colourTerm, "24bit") == 0);
+  if (direct && !screen) {
     return kCellsDirect;
   }
   const char* term = std::getenv("TERM");
-  if (multiplexer || std::strstr(term, "256") != nullptr) {
+  if (direct || tmux || std::strstr(term, "256") != nullptr) {
     return kCells256;
   }
   return kCells16;
@@ -228,6 +244,58 @@ CellShades shadesTaken(bool multiplexer) {
 // wide.
 int columnAfter(const std::string& text, int width) {
   return viewAfterQuestion(text, width).answerStart.column;
+}
+
+// Whether a row written shows nothing yet: without its spaces and tabs,
+// what is left (bells, colours) takes no column.
+bool showsNothing(const std::string& row) {
+  std::string marks;
+  for (char c : row) {
+    if (c != ' ' && c != '\t') {
+      marks += c;
+    }
+  }
+  const ScreenPlace end = viewAfterQuestion(marks, static_cast<int>(kLongestRow)).answerStart;
+  return end.row == 0 && end.column == 0;
+}
+
+// The rows below the cursor, where the terminal says which row it is on.
+int rowsBelowCursor() {
+  const int height = queryWindowHeight();
+  if (!presenter.rowsAsked || height <= 0) {
+    return 0;
+  }
+  const int row = askCursorRow();
+  presenter.rowsAsked = row > 0;
+  return row > 0 && row < height ? height - row : 0;
+}
+
+// After a mode set and the screen below the cursor erased: a row that shows
+// nothing yet is painted from its first column, as the whole window would
+// be, its blank cells written as spaces. Inside GNU screen, whose erase
+// paints nothing, the rest of the row and every row below are written as
+// spaces, and the cursor goes back where it was.
+std::string paintForMode() {
+  const std::string& row = rowText();
+  const int width = queryWindowWidth();
+  const int column = columnAfter(row, width);
+  // Only what the program wrote is written over: a row it has not written
+  // on may hold the shell's text.
+  const bool fromStart = column > 0 && showsNothing(row);
+  if (!presenter.screenRows) {
+    return fromStart ? "\r" + std::string(static_cast<std::size_t>(column), ' ') : std::string();
+  }
+  std::string paint(kSaveCursor);
+  if (fromStart) {
+    paint += '\r';
+  }
+  paint += rowFill(fromStart ? 0 : column, width);
+  for (int rows = rowsBelowCursor(); rows > 0; --rows) {
+    paint += "\r\x1b[B";
+    paint += rowFill(0, width);
+  }
+  paint += kRestoreCursor;
+  return paint;
 }
 
 }  // namespace
@@ -241,12 +309,14 @@ void presenterOpen() {
 }
 
 void presenterChoose(bool editing) {
+  presenter.editing = editing;
+  presenter.rowsAsked = editing;
   if (environmentHas("NO_COLOR")) {
     return;
   }
   presenter.kind = Kind::cells;
   const bool tmux = environmentHas("TMUX");
-  presenter.cellShades = shadesTaken(presenter.screenRows || tmux);
+  presenter.cellShades = shadesTaken(tmux, presenter.screenRows);
   // GNU screen answers the device attributes itself at once, but passes the
   // colour questions on to the outer terminal: it is not asked.
   if (presenter.screenRows || !editing) {
@@ -305,6 +375,34 @@ std::string rowFill(int column, int width) {
                         : std::string();
 }
 
+std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
+  const ScreenPlace end = view.drawnEnd;
+  if (!rowsFilled() || endBefore.row < end.row ||
+      (endBefore.row == end.row && endBefore.column <= end.column)) {
+    return std::string();
+  }
+  std::string paint(kSaveCursor);
+  if (end.row > view.cursor.row) {
+    paint += "\x1b[" + std::to_string(end.row - view.cursor.row) + 'B';
+  }
+  paint += '\r';
+  if (end.column > 0) {
+    paint += "\x1b[" + std::to_string(end.column) + 'C';
+  }
+  paint += rowFill(end.column, view.width);
+  const int lastRow = endBefore.column == 0 ? endBefore.row - 1 : endBefore.row;
+  for (int row = end.row + 1; row <= lastRow; ++row) {
+    paint += "\r\x1b[B";
+    paint += rowFill(0, view.width);
+  }
+  paint += kRestoreCursor;
+  return paint;
+}
+
+std::string rowStartFill(int width) {
+  return rowFill(0, width) + '\r';
+}
+
 std::string painted(std::string_view text) {
   const bool fill = rowsFilled();
   const int width = fill ? queryWindowWidth() : 0;
@@ -320,6 +418,9 @@ std::string painted(std::string_view text) {
       rowEnded();
       shown += '\n';
       shown += kPaintRow;
+      if (fill) {
+        shown += rowStartFill(width);
+      }
       rowStart = i + 1;
     } else if (fill && text[i] == '\t') {
       // A tab moves over cells without painting them: spaces instead.
@@ -347,6 +448,12 @@ void presenterShowMode(std::ostream& out, ColourMode mode) {
   out << modeSequence(presenter.modeShown);
   if (presenter.kind == Kind::cells) {
     out << kPaintBelow;
+    // What the row holds is known once all before it is written.
+    out.flush();
+    const std::string paint = paintForMode();
+    if (!paint.empty()) {
+      writeOut(paint, presenter.editing);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "console/colour_mode.h"
 #include "console/terminal/asking-posix.h"
+#include "console/terminal/line_view.h"
 
 // At start, with standard output a terminal that TERM names: the title
 // allowed, and GNU screen's ways where it runs inside screen.
@@ -31,16 +32,29 @@ inline constexpr std::string_view kPaintRow = "\x1b[K";
 
 // GNU screen paints no background where it erases (its bce option is off
 // by default): there each row written in a mode is also filled with spaces
-// to the window's edge before its line end.
+// to the window's edge as it starts and before its line end, and a mode
+// shown fills the screen below the cursor.
 bool rowsFilled();
 
 // The spaces that fill a row from `column` (from 0) to the edge of a
 // window `width` wide; none for a full row.
 std::string rowFill(int column, int width);
 
+// Where erasing paints nothing: after an edit drew `view`'s answer shorter
+// than it was, up to `endBefore`, the cells it erased written as spaces
+// again; the cursor stays where it is.
+std::string paintErased(const LineView& view, const ScreenPlace& endBefore);
+
+// Where erasing paints nothing, a row just started is filled with spaces
+// to the edge of a window `width` wide, then the cursor goes back to its
+// start: the row is painted while it is written and typed on, and a row
+// scrolled in too.
+std::string rowStartFill(int width);
+
 // `text` as the terminal is to show it in cell colours: each line end
 // paints the row it starts, and where erasing paints nothing, each row
-// ended is filled first and tabs are written as spaces. Notes the text in
+// ended is filled first, each row started is filled, and tabs are written
+// as spaces. Notes the text in
 // the written row.
 std::string painted(std::string_view text);
 

@@ -73,11 +73,12 @@ bool terminalInputReady() {
   const std::string_view text(data, static_cast<std::size_t>(size));
   if (rowsFilled() || (rowsPainted() && text.find('\n') != std::string_view::npos)) {
     const std::string shown = painted(text);
-    written = writeFully(shown.data(), shown.size());
+    written = editingAnswers() ? writeOut(shown, answerTypedAhead())
+                               : writeFully(shown.data(), shown.size());
+  } else if (editingAnswers()) {
+    rowWritten(text);
+    written = writeOut(text, answerTypedAhead());
   } else {
-    if (editingAnswers()) {
-      rowWritten(text);
-    }
     written = writeFully(data, static_cast<std::size_t>(size));
   }
   if (written) {
@@ -106,6 +107,7 @@ void terminalShowTitle(std::ostream& out) {
 
 void terminalRestore(std::ostream& out) {
   presenterRestore(out);
+  writeHeldOutput();
   finishEditing();
 }
 

@@ -28,7 +28,7 @@ except ImportError:  # an interpreter of its own: Debian's python3-pyte is pure 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_posix_test as posix  # noqa: E402  the pty helpers and the sequences
 from terminal_posix_test import (ATTRIBUTES, CELL_NORMAL, CELL_RESTORE, COLUMNS,  # noqa: E402
-                                 MAXIMUM, QUERY_AGAIN, REPORTED, SHELL, TITLE, TRIAL,
+                                 MAXIMUM, PAINT, QUERY_AGAIN, REPORTED, SHELL, TITLE, TRIAL,
                                  TRY_AGAIN, WINDOW_NORMAL, Terminal)
 
 # The window's own colours set back, without the cursor's, which was not set.
@@ -149,7 +149,12 @@ class ScreenRows(unittest.TestCase):
                 os.write(fd, b"0\n")
         rows = seen.split(b"\r\n")[1:-1]
         self.assertGreater(len(rows), 5)
+        start = PAINT + b" " * 80 + b"\r"
         for row in rows:
+            # Filled as it starts, so that it is painted while it is written.
+            self.assertTrue(row.startswith(start), row)
+            # A mode's own painting of the row puts the cursor back.
+            row = re.sub(rb"\x1b7.*?\x1b8", b"", row[len(start):], flags=re.S)
             shown = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]|\x1b\][^\a]*\a", b"", row)
             self.assertEqual(len(shown), 80, row)
             # Tabs, too, as spaces, which paint the cells they cross.

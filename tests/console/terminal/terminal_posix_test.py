@@ -169,9 +169,28 @@ def painted(text):
     return text.replace(b"\r\n", b"\r\n" + PAINT)
 
 
+def blank_columns(row):
+    """The columns that `row`, bells, tabs and spaces, takes."""
+    column = 0
+    for byte in row:
+        column = (column // 8 + 1) * 8 if byte == 9 else column + (byte == 32)
+    return column
+
+
 def cell_colours(pieces):
+    """A mode begun on a row that shows nothing yet paints it again from
+    its first column, in spaces."""
     markers = {b"<normal>": CELL_NORMAL, b"<alert>": CELL_ALERT}
-    return b"".join(markers.get(piece, painted(piece)) for piece in pieces)
+    text = row = b""
+    for piece in pieces:
+        if piece in markers:
+            text += markers[piece]
+            if blank_columns(row) and not row.strip(b"\a\t "):
+                text += b"\r" + b" " * blank_columns(row)
+        else:
+            text += painted(piece)
+            row = (row + piece).rsplit(b"\n", 1)[-1]
+    return text
 
 
 def whole_window(pieces):
