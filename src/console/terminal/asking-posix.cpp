@@ -3,6 +3,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "console/terminal/descriptors-posix.h"
 #include "console/terminal/input-posix.h"
 
@@ -150,11 +152,17 @@ int askCursorRow() {
   return row;
 }
 
-void awaitLateReplies() {
+void awaitLateReplies(int placesAsked, const timespec& placeAskedAt) {
   // Replies after the end change nothing.
   asking.againLate = false;
-  while (asking.attributesCame < asking.questionsAsked && !inputEnded()) {
-    const long left = kLateRepliesMilliseconds - millisecondsSince(asking.askedAt);
+  while (!inputEnded()) {
+    long left = 0;
+    if (asking.attributesCame < asking.questionsAsked) {
+      left = kLateRepliesMilliseconds - millisecondsSince(asking.askedAt);
+    }
+    if (placesAsked > 0) {
+      left = std::max(left, kLateRepliesMilliseconds - millisecondsSince(placeAskedAt));
+    }
     if (left <= 0) {
       break;
     }
@@ -162,7 +170,11 @@ void awaitLateReplies() {
     // Typed after the end: nobody reads it.
     InputEvent event;
     while (takeEvent(event)) {
-      takeReply(event);
+      if (event.kind == InputKind::cursorReport && placesAsked > 0) {
+        --placesAsked;
+      } else {
+        takeReply(event);
+      }
     }
   }
 }

@@ -5,6 +5,8 @@
 // below it.
 #pragma once
 
+#include <time.h>
+
 #include <string>
 #include <string_view>
 
@@ -45,7 +47,8 @@ const TerminalColours& lateReplies();
 // for the reply; 0 when none came. What is typed meanwhile is kept.
 int askCursorRow();
 
-// At the end of the run: the replies still to come are waited for a
-// little and dropped, with what is typed meanwhile, so that they do not
-// reach the shell.
-void awaitLateReplies();
+// At the end of the run: the replies still to come, with the reports of
+// the `placesAsked` cursor places asked last at `placeAskedAt` (after a
+// resize), are waited for a little and dropped, with what is typed
+// meanwhile, so that they do not reach the shell.
+void awaitLateReplies(int placesAsked, const timespec& placeAskedAt);

@@ -29,10 +29,8 @@ namespace {
 
 // A lone ESC is the Esc key when nothing follows it within this time.
 constexpr int kEscapeMilliseconds = 100;
-// After a resize, how long the redraw waits for the cursor's place, and
-// how long the end of the run waits for a place asked and not yet come.
+// After a resize, how long the redraw waits for the cursor's place.
 constexpr long kPlaceMilliseconds = 200;
-constexpr long kLatePlaceMilliseconds = 1000;
 constexpr std::string_view kAskPlace = "\x1b[6n";
 
 struct Editing {
@@ -308,24 +306,7 @@ void finishEditing() {
   if (!editing.on) {
     return;
   }
-  // A place asked after a resize: its report would reach the shell.
-  while (editing.placesOutstanding > 0 && !inputEnded()) {
-    const long left = kLatePlaceMilliseconds - millisecondsSince(editing.placeAskedAt);
-    if (left <= 0) {
-      break;
-    }
-    readInput(static_cast<int>(left));
-    // Typed after the end: nobody reads it.
-    InputEvent event;
-    while (takeEvent(event)) {
-      if (event.kind == InputKind::cursorReport && editing.placesOutstanding > 0) {
-        --editing.placesOutstanding;
-      } else {
-        takeReply(event);
-      }
-    }
-  }
-  awaitLateReplies();
+  awaitLateReplies(editing.placesOutstanding, editing.placeAskedAt);
   editing.modeSet = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &editing.ownMode);
   editing.on = false;
