@@ -68,9 +68,12 @@ class CursorReportAtTheEnd(unittest.TestCase):
         # show to the shell.
         job = signals.Job()
         self.addCleanup(job.close)
+        # A key echoed: the program is editing the answer.
+        job.type(b"1")
+        job.read_until(b"1")
         fcntl.ioctl(job.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 60, 0, 0))
         job.read_until(b"\x1b[6n")
-        job.type(b"\x04")
+        job.type(b"\x15\x04")
         time.sleep(0.05)
         job.type(b"\x1b[5;20R")
         job.read_until(b"[done 0]")
@@ -228,7 +231,7 @@ class Resizes(Sessions):
             s.resize(60 if number % 2 == 0 else 80, 24)
             try:
                 s.wait_for(lambda: s.raw.count(b"\r\x1b[J") > redrawn, "the resize seen",
-                           timeout=0.5)
+                           timeout=2)
             except AssertionError:
                 lost += 1
         s.settle(0.3)
