@@ -16,12 +16,14 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal/asking-posix.h"
 #include "console/terminal/descriptors-posix.h"
 #include "console/terminal/input-posix.h"
 #include "console/terminal/line_editor.h"
 #include "console/terminal/line_view.h"
+#include "console/terminal/list_box.h"
 #include "console/terminal/presenter-posix.h"
 #include "console/terminal/written_row.h"
 
@@ -32,6 +34,23 @@ constexpr int kEscapeMilliseconds = 100;
 // After a resize, how long the redraw waits for the cursor's place.
 constexpr long kPlaceMilliseconds = 200;
 constexpr std::string_view kAskPlace = "\x1b[6n";
+constexpr sig_atomic_t kNoList = 0;
+constexpr sig_atomic_t kListBelow = 1;
+constexpr sig_atomic_t kListAbove = 2;
+// The cursor's shape (DECSCUSR): a block while overwriting, the terminal's
+// own otherwise.
+constexpr std::string_view kBlockCursor = "\x1b[2 q";
+constexpr std::string_view kOwnCursor = "\x1b[0 q";
+// F7's list over the rows above the answer is drawn on the alternate
+// screen, which gives the screen back as it was when it closes.
+constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view kMainScreen = "\x1b[?1049l";
+constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
 
 struct Editing {
   bool on = false;
@@ -56,6 +75,20 @@ struct Editing {
   // What takes the cursor to the end of the answer drawn.
   char endMove[64] = {};
   volatile sig_atomic_t endMoveSize = 0;
+  // The block cursor is shown.
+  volatile sig_atomic_t blockCursor = 0;
+  // F7's list: waiting for the cursor's place to open it; open, below the
+  // answer or on the alternate screen above it, with the rows it takes.
+  bool awaitingListPlace = false;
+  timespec listAskedAt = {};
+  bool listShown = false;
+  bool listAbove = false;
+  // Read by the signal handlers: the list's rows below the answer are
+  // erased, the alternate screen left, at an ending or a stop.
+  volatile sig_atomic_t listOnScreen = kNoList;
+  int listTop = 0;  // its first row, in the view's rows
+  int listRows = 0;
+  std::size_t listFirst = 0;
 };
 Editing editing;
 
@@ -99,12 +132,145 @@ void rememberEndMove() {
   }
 }
 
+// What the answer's row shows, drawn where the view shows what it holds.
+std::string drawLine() {
+  std::size_t cursor = 0;
+  const std::string shown = lineShown(editing.editor, cursor);
+  return drawAnswer(editing.view, shown, cursor);
+}
+
+std::string redrawLine(int rowsUp) {
+  std::size_t cursor = 0;
+  const std::string shown = lineShown(editing.editor, cursor);
+  return redrawAll(editing.view, rowsUp, windowWidth(), shown, cursor);
+}
+
 // The question and the answer drawn again in a window now `width` wide.
 std::string redrawResized(int reportedColumn) {
   editing.awaitingPlace = false;
-  const int width = windowWidth();
-  return redrawAll(editing.view, rowsUpAfterResize(editing.view, width, reportedColumn), width,
-                   editing.editor.answer, editing.editor.cursor);
+  return redrawLine(rowsUpAfterResize(editing.view, windowWidth(), reportedColumn));
+}
+
+// The cursor's shape as overwriting asks.
+std::string cursorShape() {
+  const sig_atomic_t block = editing.editor.overwrite ? 1 : 0;
+  if (block == editing.blockCursor) {
+    return std::string();
+  }
+  editing.blockCursor = block;
+  return std::string(block ? kBlockCursor : kOwnCursor);
+}
+
+std::string csiMove(int count, char final) {
+  return count > 0 ? "\x1b[" + std::to_string(count) + final : std::string();
+}
+
+// The last row of the question and the answer, in the view's rows.
+int lastRow(const LineView& view) {
+  const ScreenPlace end = view.drawnEnd;
+  return end.column >= view.width ? end.row + 1 : end.row;
+}
+
+int cursorRow(const LineView& view) {
+  return view.cursor.column >= view.width ? view.cursor.row + 1 : view.cursor.row;
+}
+
+// F7's list drawn at its rows, the cursor put back where it was.
+std::string drawList() {
+  LineEditor& editor = editing.editor;
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < editor.history.size(); ++i) {
+    lines.push_back(listLine(editor, i));
+  }
+  const ListBox box = layOutListBox(std::move(lines), editor.listSelected, editing.listFirst,
+                                    editing.listRows, windowWidth());
+  editing.listFirst = box.first;
+  std::string out(kSaveCursor);
+  const int from = cursorRow(editing.view);
+  out += editing.listTop > from ? csiMove(editing.listTop - from, 'B')
+                                : csiMove(from - editing.listTop, 'A');
+  out += '\r';
+  bool firstRow = true;
+  for (const std::string& row : listBoxRows(box)) {
+    out += firstRow ? "" : "\x1b[B\r";
+    firstRow = false;
+    out += row;
+  }
+  // Rows of a longer list drawn before.
+  for (int i = static_cast<int>(box.shown) + 2; i < editing.listRows; ++i) {
+    out += "\x1b[B\r\x1b[K";
+  }
+  out += kRestoreCursor;
+  return out;
+}
+
+// Opens F7's list where there is room for it, the cursor being on the
+// window's row `row` (from 1; 0: not known).
+std::string openList(int row) {
+  editing.awaitingListPlace = false;
+  LineEditor& editor = editing.editor;
+  if (!editor.listOpen) {
+    return std::string();
+  }
+  LineView& view = editing.view;
+  const int height = queryWindowHeight();
+  const int rows = height > 0 ? height : 24;
+  const int wanted = static_cast<int>(editor.history.size()) + 2;
+  const int cursor = cursorRow(view);
+  // Rows free below the answer, and above the question.
+  const int below = row > 0 ? rows - row - (lastRow(view) - cursor) : 0;
+  const int above = row > 0 ? row - 1 - cursor : rows - 1 - lastRow(view);
+  editing.listShown = true;
+  editing.listFirst = 0;
+  if (below >= std::min(wanted, 3) && (below >= wanted || below >= above)) {
+    editing.listAbove = false;
+    editing.listOnScreen = kListBelow;
+    editing.listTop = lastRow(view) + 1;
+    editing.listRows = std::min(wanted, below);
+    return drawList();
+  }
+  // Above: on the alternate screen, the question and the answer at the
+  // same rows, the list over the rows above them.
+  editing.listAbove = true;
+  editing.listOnScreen = kListAbove;
+  editing.listRows = std::max(std::min(wanted, above), 3);
+  editing.listTop = -editing.listRows;
+  const int questionRow = std::max(row > 0 ? row - cursor : rows - lastRow(view), 1);
+  std::string out(kAlternateScreen);
+  out += "\x1b[" + std::to_string(questionRow) + ";1H";
+  view.cursor = {0, 0};
+  out += redrawLine(0);
+  return out + drawList();
+}
+
+// Closes F7's list: the rows it took are as they were.
+std::string closeList() {
+  editing.listShown = false;
+  editing.listOnScreen = kNoList;
+  if (editing.listAbove) {
+    return std::string(kMainScreen);
+  }
+  std::string out(kSaveCursor);
+  out += csiMove(lastRow(editing.view) + 1 - cursorRow(editing.view), 'B');
+  out += "\r\x1b[J";
+  out += kRestoreCursor;
+  return out;
+}
+
+// F7's list as the editor has it now.
+std::string showList() {
+  const LineEditor& editor = editing.editor;
+  if (editor.listOpen && !editing.listShown && !editing.awaitingListPlace) {
+    // Asked after what is drawn: the reply tells where the answer is.
+    editing.awaitingListPlace = true;
+    clock_gettime(CLOCK_MONOTONIC, &editing.listAskedAt);
+    return std::string(kAskPlace);
+  }
+  if (!editor.listOpen) {
+    editing.awaitingListPlace = false;
+    return editing.listShown ? closeList() : std::string();
+  }
+  return editing.listShown ? drawList() : std::string();
 }
 
 }  // namespace
@@ -176,13 +342,20 @@ long readEditedLine(char* data, long size) {
   InputEvent event;
   for (;;) {
     if (takeContinued()) {
-      // Continued after a stop: the shell wrote meanwhile.
+      // Continued after a stop: the shell wrote meanwhile. F7's list,
+      // taken off the screen at the stop, opens again.
+      editing.listShown = false;
+      editing.listOnScreen = kNoList;
       takeResized();
       editing.knownWidth = 0;
       editing.awaitingPlace = false;
-      out += redrawAll(view, 0, windowWidth(), editor.answer, editor.cursor);
+      out += redrawLine(0);
     } else if (takeResized()) {
       editing.knownWidth = 0;
+      if (editing.listShown) {
+        // F7's list opens again in the new window.
+        out += closeList();
+      }
       if (windowWidth() != view.width) {
         // Whether the terminal wrapped the rows anew shows in where it
         // puts the cursor.
@@ -201,6 +374,8 @@ long readEditedLine(char* data, long size) {
         }
         if (editing.awaitingPlace) {
           out += redrawResized(event.column - 1);
+        } else if (editing.awaitingListPlace) {
+          out += openList(event.which);
         }
         continue;
       }
@@ -211,15 +386,28 @@ long readEditedLine(char* data, long size) {
       if (reply != Reply::none) {
         continue;
       }
+      if (event.kind == InputKind::clearScreen && !editor.listOpen) {
+        // The question and the answer at the top of a clear screen.
+        out += "\x1b[H";
+        out += redrawLine(0);
+        continue;
+      }
       const EditOutcome outcome = applyKey(editor, event);
+      if (editor.bell) {
+        editor.bell = false;
+        out += '\a';
+      }
       if (outcome == EditOutcome::editing) {
         continue;
       }
+      out += showList();
       if (editing.awaitingPlace) {
         out += redrawResized(-1);
       }
-      out += drawAnswer(view, editor.answer, editor.cursor);
+      out += drawLine();
       if (outcome == EditOutcome::endOfInput) {
+        startNewAnswer(editor, false);
+        out += cursorShape();
         writeOut(out, false);
         editing.endOfInput = true;
         return 0;
@@ -248,6 +436,7 @@ long readEditedLine(char* data, long size) {
         startNewAnswer(editor, true);
         answer += '\n';
       }
+      out += cursorShape();
       editing.endMoveSize = 0;
       // Held, with the question that follows, while answers are typed
       // ahead: written before the next wait.
@@ -268,10 +457,23 @@ long readEditedLine(char* data, long size) {
         timeout = static_cast<int>(left);
       }
     }
+    if (editing.awaitingListPlace) {
+      const long left = kPlaceMilliseconds - millisecondsSince(editing.listAskedAt);
+      if (left <= 0) {
+        out += openList(0);
+      } else if (timeout < 0 || left < timeout) {
+        timeout = static_cast<int>(left);
+      }
+    }
     if (!editing.awaitingPlace) {
+      if (editing.listShown && !editor.listOpen) {
+        out += closeList();
+      }
       const ScreenPlace endBefore = view.drawnEnd;
-      out += drawAnswer(view, editor.answer, editor.cursor);
+      out += drawLine();
       out += paintErased(view, endBefore);
+      out += showList();
+      out += cursorShape();
       rememberEndMove();
     }
     // What is held goes out too: the program is about to wait.
@@ -315,12 +517,26 @@ void finishEditing() {
 void restoreTerminalMode() {
   if (editing.modeSet) {
     tcsetattr(STDIN_FILENO, TCSANOW, &editing.ownMode);
+    // The cursor is at the answer's end: below it, only the list. The
+    // main screen has it where it was when the list opened.
+    if (editing.listOnScreen == kListBelow) {
+      writeAllOut("\x1b[J");
+    } else if (editing.listOnScreen == kListAbove) {
+      writeAllOut(kMainScreen);
+      moveToAnswerEnd();
+    }
+    if (editing.blockCursor) {
+      writeAllOut(kOwnCursor);
+    }
   }
 }
 
 void resumeTerminalMode() {
   if (editing.modeSet) {
     tcsetattr(STDIN_FILENO, TCSANOW, &editing.editingMode);
+    if (editing.blockCursor) {
+      writeAllOut(kBlockCursor);
+    }
   }
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The answer being typed at a terminal, edited as the Windows console
-// edits a line: the cursor moves over characters and words, Esc clears the
-// answer, Insert toggles overwriting, and Up and Down walk the run's
-// earlier answers. The terminal's own erase, kill, word-erase and
-// end-of-file characters keep their meaning.
+// edits a line, with the keys a shell user is used to besides: the cursor
+// moves over characters and words, Esc clears the answer, Insert toggles
+// overwriting, the history of the run's earlier answers is walked, listed,
+// numbered and searched, and text deleted can be put back. The terminal's
+// own erase, kill, word-erase and end-of-file characters keep their
+// meaning. Each key's effect is in applyKey's table of cases.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +26,31 @@ struct LineEditor {
   std::vector<std::string> history;  // the oldest first
   std::size_t recalled = 0;          // the answer shown from the history; its size: none
   std::string typed;                 // what was typed before Up was pressed
+  std::string yanked;                // the text last deleted, for Ctrl+Y
+  // F2 and F4 wait for the character they go up to.
+  enum class Awaiting { nothing, copyUpTo, deleteUpTo } awaiting = Awaiting::nothing;
+  // F7: the list of earlier answers, with the one highlighted.
+  bool listOpen = false;
+  std::size_t listSelected = 0;
+  // F9: the number of an earlier answer being typed.
+  bool numberAsked = false;
+  std::string numberTyped;
+  // Ctrl+R: the text searched for, and the answer found; none: the
+  // history's size.
+  bool searching = false;
+  std::string searched;
+  std::size_t found = 0;
+  // The key was no key, or could do nothing: the bell rings.
+  bool bell = false;
 };
+
+// What the answer's row shows after the question while a number is asked
+// or a search goes on, with the cursor's byte in it; the answer otherwise.
+std::string lineShown(const LineEditor& editor, std::size_t& cursor);
+
+// The line of F7's list for earlier answer `index`: its number and the
+// answer.
+std::string listLine(const LineEditor& editor, std::size_t index);
 
 enum class EditOutcome {
   editing,     // the answer goes on

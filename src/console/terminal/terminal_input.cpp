@@ -126,17 +126,120 @@ bool numericParameters(const std::string& parameters, int (&values)[2], int& cou
   return count <= 2;
 }
 
-// A modifier parameter (xterm's 1 + Shift 1, Alt 2, Ctrl 4) with Ctrl or
-// Alt in it.
-bool moveByWord(int count, const int (&values)[2]) {
-  return count == 2 && ((values[1] - 1) & 6) != 0;
+// Modifiers, as xterm's parameter m less 1 carries them.
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
+constexpr int kNoKey = -1;
+
+struct Key {
+  unsigned char final;
+  InputKind kind;
+  int which;  // a function key's number
+};
+
+// Keys by the final byte of CSI or SS3 with no number but 1, and a
+// modifier after it: xterm, VTE, kitty, alacritty, konsole, st, tmux, GNU
+// screen, the Linux console and putty in normal and keypad mode; rxvt's
+// Shift+arrows (CSI a-d) and Ctrl+arrows (SS3 a-d).
+constexpr Key kLetterKeys[] = {
+    {'A', InputKind::up, 0},       {'B', InputKind::down, 0},     {'C', InputKind::right, 0},
+    {'D', InputKind::left, 0},     {'H', InputKind::home, 0},     {'F', InputKind::end, 0},
+    {'P', InputKind::function, 1}, {'Q', InputKind::function, 2}, {'R', InputKind::function, 3},
+    {'S', InputKind::function, 4}, {'a', InputKind::up, 0},       {'b', InputKind::down, 0},
+};
+
+// SS3 only: rxvt's Ctrl+Left and Ctrl+Right, keypad Enter, and the keypad's
+// keys in keypad mode with NumLock off (urxvt, st, xterm): 7 Home, 1 End,
+// 4 Left, 6 Right, 8 Up, 2 Down, 9 Page Up, 3 Page Down, 0 Insert, . Delete;
+// its operators are their characters.
+constexpr Key kKeypadKeys[] = {
+    {'c', InputKind::wordRight, 0}, {'d', InputKind::wordLeft, 0}, {'M', InputKind::enter, 0},
+    {'w', InputKind::home, 0},      {'q', InputKind::end, 0},      {'t', InputKind::left, 0},
+    {'v', InputKind::right, 0},     {'x', InputKind::up, 0},       {'r', InputKind::down, 0},
+    {'y', InputKind::pageUp, 0},    {'s', InputKind::pageDown, 0}, {'p', InputKind::insert, 0},
+    {'n', InputKind::deleteKey, 0},
+};
+constexpr char kKeypadOperators[] = "j*k+l,m-o/X=";
+
+// Keys by the number of CSI n ~ (rxvt: ^ with Ctrl, $ with Shift, @ with
+// both): 1 and 7 Home (VT220's Find, rxvt), 4 and 8 End (VT220's Select,
+// rxvt), 11-15 F1-F5 (rxvt, putty), 17-20 F6-F9.
+struct NumberedKey {
+  int number;
+  InputKind kind;
+  int which;
+};
+constexpr NumberedKey kNumberedKeys[] = {
+    {1, InputKind::home, 0},      {7, InputKind::home, 0},      {4, InputKind::end, 0},
+    {8, InputKind::end, 0},       {2, InputKind::insert, 0},    {3, InputKind::deleteKey, 0},
+    {5, InputKind::pageUp, 0},    {6, InputKind::pageDown, 0},  {11, InputKind::function, 1},
+    {12, InputKind::function, 2}, {13, InputKind::function, 3}, {14, InputKind::function, 4},
+    {15, InputKind::function, 5}, {17, InputKind::function, 6}, {18, InputKind::function, 7},
+    {19, InputKind::function, 8}, {20, InputKind::function, 9},
+};
+
+// A key with modifiers: Ctrl or Alt on Left and Right moves a word, Ctrl
+// on Home and End deletes to the start or the end, Alt on F7 forgets the
+// history; a function key with any other modifier is none; others keep
+// their meaning.
+void emitKey(std::vector<InputEvent>& events, InputKind kind, int which, int modifiers) {
+  const bool word = (modifiers & (kAlt | kCtrl)) != 0;
+  switch (kind) {
+    case InputKind::left:
+      kind = word ? InputKind::wordLeft : kind;
+      break;
+    case InputKind::right:
+      kind = word ? InputKind::wordRight : kind;
+      break;
+    case InputKind::home:
+      kind = (modifiers & kCtrl) != 0 ? InputKind::killToStart : kind;
+      break;
+    case InputKind::end:
+      kind = (modifiers & kCtrl) != 0 ? InputKind::killToEnd : kind;
+      break;
+    case InputKind::function:
+      if (modifiers == kAlt && which == 7) {
+        kind = InputKind::forgetHistory;
+      } else if (modifiers != 0) {
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  InputEvent event;
+  event.kind = kind;
+  event.which = which;
+  events.push_back(std::move(event));
+}
+
+// The modifiers of parameter m; kNoKey where it is none.
+int modifiersOf(int count, const int (&values)[2]) {
+  if (count < 2) {
+    return 0;
+  }
+  return values[1] >= 1 && values[1] <= 16 ? values[1] - 1 : kNoKey;
+}
+
+bool letterKey(unsigned char final, const Key*& found) {
+  for (const Key& key : kLetterKeys) {
+    if (key.final == final) {
+      found = &key;
+      return true;
+    }
+  }
+  return false;
 }
 
 // A whole CSI sequence: false when `repliesOnly` and it is no reply.
-bool decodeCsi(const std::string& sequence, unsigned char final, bool repliesOnly,
+bool decodeCsi(const std::string& sequence, unsigned char final, bool alt, bool repliesOnly,
                std::vector<InputEvent>& events) {
   if (!sequence.empty() && sequence[0] >= '<' && sequence[0] <= '?') {
-    // A private marker: a reply, never a key.
+    // A private marker: a reply, never a key; an ESC before it was Esc.
+    if (alt) {
+      emit(events, InputKind::escape);
+    }
     if (sequence[0] == '?' && final == 'c') {
       emit(events, InputKind::deviceAttributes);
     }
@@ -150,78 +253,101 @@ bool decodeCsi(const std::string& sequence, unsigned char final, bool repliesOnl
   if (repliesOnly && !(final == 'R' && count == 2)) {
     return false;
   }
-  // Keys without a number, or with 1 and a modifier.
-  const bool plain = count == 0 || (values[0] <= 1 && (count == 1 || values[1] >= 1));
+  const int altHeld = alt ? kAlt : 0;
+  if (final == 'R' && count == 2) {
+    // The cursor's place, when asked; Ctrl+F3 has the same form.
+    if (alt) {
+      emit(events, InputKind::escape);
+    }
+    InputEvent event;
+    event.kind = InputKind::cursorReport;
+    event.which = values[0];
+    event.column = values[1];
+    events.push_back(std::move(event));
+    return true;
+  }
+  if (count == 0 && final == 'P') {
+    emit(events, InputKind::deleteKey);  // st outside keypad mode
+    return true;
+  }
+  if (count == 0 && final == 'J') {
+    emit(events, InputKind::killToEnd);  // st's Ctrl+End outside keypad mode
+    return true;
+  }
+  if (count == 1 && values[0] == 4 && final == 'h') {
+    emit(events, InputKind::insert);  // st outside keypad mode
+    return true;
+  }
+  const Key* key = nullptr;
+  if (values[0] <= 1 && letterKey(final, key)) {
+    const int modifiers = modifiersOf(count, values);
+    if (modifiers != kNoKey) {
+      emitKey(events, key->kind, key->which, modifiers | altHeld);
+    }
+    return true;
+  }
+  if (count == 0 && (final == 'c' || final == 'd')) {
+    emit(events, final == 'c' ? InputKind::right : InputKind::left);  // rxvt's Shift
+    return true;
+  }
+  int modifiers = modifiersOf(count, values);
   switch (final) {
-    case 'A':
-    case 'B':
-      if (plain) {
-        emit(events, final == 'A' ? InputKind::up : InputKind::down);
-      }
-      return true;
-    case 'C':
-    case 'D':
-      if (plain) {
-        const bool word = moveByWord(count, values);
-        emit(events, final == 'C' ? (word ? InputKind::wordRight : InputKind::right)
-                                  : (word ? InputKind::wordLeft : InputKind::left));
-      }
-      return true;
-    case 'H':
-    case 'F':
-      if (plain) {
-        emit(events, final == 'H' ? InputKind::home : InputKind::end);
-      }
-      return true;
-    case 'R':
-      // The cursor's place, when asked; Ctrl+F3 has the same form.
-      if (count == 2) {
-        InputEvent event;
-        event.kind = InputKind::cursorReport;
-        event.which = values[0];
-        event.column = values[1];
-        events.push_back(std::move(event));
-      }
-      return true;
     case '~':
-      if (count == 0) {
-        return true;
-      }
-      switch (values[0]) {
-        case 1:
-        case 7:
-          emit(events, InputKind::home);
-          return true;
-        case 4:
-        case 8:
-          emit(events, InputKind::end);
-          return true;
-        case 2:
-          emit(events, InputKind::insert);
-          return true;
-        case 3:
-          emit(events, InputKind::deleteKey);
-          return true;
-        default:
-          return true;
-      }
+      break;
+    case '^':
+      modifiers = count == 1 ? kCtrl : kNoKey;
+      break;
+    case '$':
+      modifiers = count == 1 ? kShift : kNoKey;
+      break;
+    case '@':
+      modifiers = count == 1 ? kCtrl | kShift : kNoKey;
+      break;
     default:
       return true;
   }
+  if (count == 0 || modifiers == kNoKey) {
+    return true;
+  }
+  for (const NumberedKey& numbered : kNumberedKeys) {
+    if (numbered.number == values[0]) {
+      emitKey(events, numbered.kind, numbered.which, modifiers | altHeld);
+      return true;
+    }
+  }
+  return true;
 }
 
-void decodeSs3(unsigned char c, std::vector<InputEvent>& events) {
-  struct Key {
-    unsigned char final;
-    InputKind kind;
-  };
-  static constexpr Key kKeys[] = {
-      {'A', InputKind::up},        {'B', InputKind::down},     {'C', InputKind::right},
-      {'D', InputKind::left},      {'H', InputKind::home},     {'F', InputKind::end},
-      {'c', InputKind::wordRight}, {'d', InputKind::wordLeft}, {'M', InputKind::enter}};
-  for (const Key& key : kKeys) {
-    if (key.final == c) {
-      emit(events, key.kind);
+void decodeSs3(const std::string& sequence, unsigned char final, bool alt,
+               std::vector<InputEvent>& events) {
+  int values[2];
+  int count = 0;
+  if (!numericParameters(sequence, values, count)) {
+    return;
+  }
+  // konsole sends SS3 m P for F1 with modifiers, GNOME Terminal SS3 1 ; m P.
+  const int modifiers = count == 1 ? values[0] - 1 : modifiersOf(count, values);
+  if (modifiers < 0 || modifiers > 15) {
+    return;
+  }
+  const int altHeld = alt ? kAlt : 0;
+  const Key* key = nullptr;
+  if (letterKey(final, key)) {
+    emitKey(events, key->kind, key->which, modifiers | altHeld);
+    return;
+  }
+  if (count != 0) {
+    return;
+  }
+  for (const Key& keypad : kKeypadKeys) {
+    if (keypad.final == final) {
+      emitKey(events, keypad.kind, keypad.which, altHeld);
+      return;
+    }
+  }
+  for (const char* op = kKeypadOperators; *op != '\0'; op += 2) {
+    if (static_cast<unsigned char>(*op) == final) {
+      emitText(events, std::string(1, op[1]));
       return;
     }
   }
@@ -288,13 +414,6 @@ bool startsSequence(InputDecoder& decoder, unsigned char c, bool eightBit) {
 
 void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events);
 
-// Esc, then a key of its own (Alt+key).
-void altKey(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
-  emit(events, InputKind::escape);
-  begin(decoder, State::ground);
-  decodeGround(decoder, c, events);
-}
-
 // A sequence cut short. One begun by ESC is dropped; one begun by an 8-bit
 // control is no reply: its bytes are typed text, as on a pipe, unless it
 // grew longer than any reply.
@@ -303,6 +422,7 @@ void cutSequence(InputDecoder& decoder, std::vector<InputEvent>& events) {
   const unsigned char introducer = decoder.introducer;
   const std::string bytes = typed ? decoder.sequence : std::string();
   begin(decoder, State::ground);
+  decoder.alt = false;
   if (!typed) {
     return;
   }
@@ -362,6 +482,60 @@ void decodeString(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
   keep(decoder, c);
 }
 
+// The shell's keys among the control characters that are not the
+// terminal's own; any other is no key.
+InputKind controlKey(unsigned char c) {
+  switch (c + '@') {
+    case 'A':
+      return InputKind::home;
+    case 'B':
+      return InputKind::left;
+    case 'E':
+      return InputKind::end;
+    case 'F':
+      return InputKind::right;
+    case 'G':
+      return InputKind::cancel;
+    case 'K':
+      return InputKind::killToEnd;
+    case 'L':
+      return InputKind::clearScreen;
+    case 'R':
+      return InputKind::search;
+    case 'T':
+      return InputKind::transpose;
+    case 'Y':
+      return InputKind::yank;
+    default:
+      return InputKind::otherControl;
+  }
+}
+
+// ESC, then a byte that starts no sequence: Alt with a key. Alt+B, Alt+F
+// and Alt+D are the shell's word keys, Alt+Backspace erases a word, Alt
+// with another control character is none; Alt with any other key is Esc,
+// then that key.
+void decodeAltKey(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
+  begin(decoder, State::ground);
+  const unsigned char lower = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+  if (lower == 'b' || lower == 'f' || lower == 'd') {
+    emit(events, lower == 'b'   ? InputKind::wordLeft
+                 : lower == 'f' ? InputKind::wordRight
+                                : InputKind::deleteWordAfter);
+    return;
+  }
+  if (c == 0x7f || c == 0x08 || (c != 0 && c == decoder.chars.erase)) {
+    emit(events, InputKind::eraseWord);
+    return;
+  }
+  if (c < 0x20 && c != '\r' && c != '\n') {
+    emit(events, InputKind::otherControl);
+    return;
+  }
+  emit(events, InputKind::escape);
+  decodeGround(decoder, c, events);
+}
+
 void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
   if (decoder.needed > 0) {
     if (continues(decoder.character, c)) {
@@ -418,9 +592,14 @@ void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
         begin(decoder, State::escape);
         return;
       default:
-        emitText(events, std::string(1, static_cast<char>(c)));
-        return;
+        break;
     }
+    if (c >= 0x20) {
+      emitText(events, std::string(1, static_cast<char>(c)));
+      return;
+    }
+    emit(events, controlKey(c));
+    return;
   }
   if (const std::size_t count = continuationsAfter(c)) {
     decoder.character.assign(1, static_cast<char>(c));
@@ -433,6 +612,18 @@ void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
   }
   // A byte that is no part of a UTF-8 character.
   emitText(events, std::string(1, static_cast<char>(c)));
+}
+
+// CSI and a number so far, nothing else.
+bool rxvtShifted(const InputDecoder& decoder) {
+  const std::string& sequence = decoder.sequence;
+  return !sequence.empty() && decoder.length == sequence.size() &&
+         sequence.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void endSequence(InputDecoder& decoder) {
+  begin(decoder, State::ground);
+  decoder.alt = false;
 }
 
 // A byte outside a sequence's grammar: the sequence is cut, and the byte
@@ -450,43 +641,80 @@ void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>&
     case State::ground:
       decodeGround(decoder, c, events);
       return;
-    case State::escape:
+    case State::escape: {
       if (c == kEscape) {
-        emit(events, InputKind::escape);
+        // ESC ESC: Esc, or Alt with a key that sends a sequence (rxvt).
+        if (decoder.alt) {
+          emit(events, InputKind::escape);
+        }
+        decoder.alt = true;
         return;
       }
+      const bool alt = decoder.alt;
+      decoder.alt = false;
       if (c == '\\' || c == kCancel || c == kSubstitute) {
         // A terminator alone, or an aborted sequence.
         begin(decoder, State::ground);
+        if (alt) {
+          emit(events, InputKind::escape);
+        }
         return;
       }
       if (c >= 0x40 && c <= 0x5f && startsSequence(decoder, c, false)) {
+        decoder.alt = alt;
         return;
       }
-      altKey(decoder, c, events);
+      if (alt) {
+        emit(events, InputKind::escape);
+      }
+      decodeAltKey(decoder, c, events);
       return;
+    }
     case State::csi:
-      if (c >= 0x20 && c <= 0x3f) {
-        keep(decoder, c);
+      if (c == '[' && decoder.length == 0) {
+        begin(decoder, State::linuxFunction);
         return;
       }
-      if (c >= 0x40 && c <= 0x7e) {
+      // rxvt ends a key with Shift by '$', which is no final byte.
+      if ((c >= 0x40 && c <= 0x7e) || (c == '$' && rxvtShifted(decoder))) {
         if (decoder.length == decoder.sequence.size() &&
-            !decodeCsi(decoder.sequence, c, decoder.eightBit, events)) {
+            !decodeCsi(decoder.sequence, c, decoder.alt, decoder.eightBit, events)) {
           // An 8-bit form of a key: no terminal sends one unasked.
           cutSequence(decoder, events);
           decodeGround(decoder, c, events);
           return;
         }
-        begin(decoder, State::ground);
+        endSequence(decoder);
+        return;
+      }
+      if (c >= 0x20 && c <= 0x3f) {
+        keep(decoder, c);
         return;
       }
       dropSequence(decoder, c, events);
       return;
     case State::ss3:
+      if (c >= 0x30 && c <= 0x3f) {
+        keep(decoder, c);
+        return;
+      }
       if (c >= 0x20 && c <= 0x7e) {
-        decodeSs3(c, events);
-        begin(decoder, State::ground);
+        if (decoder.length == decoder.sequence.size()) {
+          decodeSs3(decoder.sequence, c, decoder.alt, events);
+        }
+        endSequence(decoder);
+        return;
+      }
+      dropSequence(decoder, c, events);
+      return;
+    case State::linuxFunction:
+      if (c >= 'A' && c <= 'E') {
+        emitKey(events, InputKind::function, c - 'A' + 1, decoder.alt ? kAlt : 0);
+        endSequence(decoder);
+        return;
+      }
+      if (c >= 0x20 && c <= 0x7e) {
+        endSequence(decoder);
         return;
       }
       dropSequence(decoder, c, events);
@@ -524,11 +752,19 @@ void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events) {
   switch (decoder.state) {
     case State::escape:
       emit(events, InputKind::escape);
-      begin(decoder, State::ground);
+      if (decoder.alt) {
+        emit(events, InputKind::escape);
+      }
+      endSequence(decoder);
       return;
     case State::string:
       if (!decoder.eightBit && decoder.length == 0) {
-        altKey(decoder, decoder.introducer, events);
+        // ESC and the introducer: Alt with that key.
+        if (decoder.alt) {
+          emit(events, InputKind::escape);
+        }
+        decodeAltKey(decoder, decoder.introducer, events);
+        decoder.alt = false;
         return;
       }
       cutSequence(decoder, events);
@@ -543,8 +779,7 @@ void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events) {
         cutSequence(decoder, events);
       }
       return;
-    case State::ground:
-    case State::ss3:
+    default:
       return;
   }
 }

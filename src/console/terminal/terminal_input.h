@@ -5,16 +5,20 @@
 // for typed text.
 //
 // Escape sequences follow ECMA-48: CSI (ESC [ or 0x9B) up to its final
-// byte, SS3 (ESC O) and one byte, and the control strings OSC, DCS, SOS, PM
-// and APC (ESC ] P X ^ _, or 0x9D 0x90 0x98 0x9E 0x9F) up to ST (ESC \ or
-// 0x9C), or BEL for OSC. A string also ends where it plainly stopped: at a
-// line end, or at a pause (see awaitsEscapeEnd); one longer than
-// kLongestString is read to its end but never taken.
-//
-// The program never asks for 8-bit controls, so bytes 0x80-0x9F (where
-// they are not part of a UTF-8 character) start a sequence only to take a
-// whole reply in that form; any other such byte, and a sequence of them
-// that is no whole reply, is typed text, as it would be on a pipe.
+// byte, SS3 (ESC O) and its parameters up to one byte, and the control
+// strings OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 0x9D 0x90 0x98 0x9E
+// 0x9F) up to ST (ESC \ or 0x9C), or BEL for OSC. A string also ends where
+// it plainly stopped: at a line end, or at a pause (see awaitsEscapeEnd);
+// one longer than kLongestString is read to its end but never taken. The
+// program never asks for 8-bit controls, so bytes 0x80-0x9F (where they
+// are not part of a UTF-8 character) start a sequence only to take a whole
+// reply in that form; any other such byte, and a sequence of them that is
+// no whole reply, is typed text, as it would be on a pipe. Keys come in every form that common
+// terminals send (the tables in terminal_input.cpp), with xterm's modifier parameter, rxvt's ^ $ @
+// finals, and ESC before a key for Alt; besides them, rxvt's CSI n $ and
+// the Linux console's CSI [ A-E break the grammar and are taken as keys.
+// Control characters that are not the terminal's own are the shell's keys
+// or otherControl.
 #pragma once
 
 #include <string>
@@ -38,11 +42,24 @@ enum class InputKind {
   insert,
   escape,            // Esc alone
   killLine,          // the terminal's kill character
-  eraseWord,         // the terminal's word-erase character
+  eraseWord,         // the terminal's word-erase character, Alt+Backspace
   colourReport,      // OSC 10, 11 or 12: `which`, and the colour value in `text`
   deviceAttributes,  // the primary device attributes reply, CSI ? ... c
   cursorReport,      // CSI row ; column R: `which` is the row, `column` the column
   titleReport,       // OSC l: the window title, in `text`, where it is a title
+  pageUp,
+  pageDown,
+  killToStart,      // Ctrl+Home
+  killToEnd,        // Ctrl+End, Ctrl+K
+  deleteWordAfter,  // Alt+D
+  yank,             // Ctrl+Y
+  transpose,        // Ctrl+T
+  clearScreen,      // Ctrl+L
+  search,           // Ctrl+R
+  cancel,           // Ctrl+G
+  function,         // F1-F9: the number in `which`
+  forgetHistory,    // Alt+F7
+  otherControl,     // any other control character: no key
 };
 
 struct InputEvent {
@@ -66,8 +83,17 @@ inline constexpr std::size_t kLongestString = 1024;
 // The decoder's state between reads.
 struct InputDecoder {
   EditingChars chars;
-  enum class State { ground, escape, csi, ss3, string, stringEscape } state = State::ground;
+  enum class State {
+    ground,
+    escape,
+    csi,
+    ss3,
+    linuxFunction,  // the Linux console's F1-F5: CSI [ and a letter
+    string,
+    stringEscape
+  } state = State::ground;
   bool osc = false;              // the string is an OSC
+  bool alt = false;              // an ESC before the sequence: Alt held with the key
   unsigned char introducer = 0;  // the byte after ESC, or the 8-bit control
   bool eightBit = false;         // introduced by an 8-bit control
   bool literalNext = false;      // the next byte is text, whatever it is

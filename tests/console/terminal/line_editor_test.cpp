@@ -114,10 +114,86 @@ INSTANTIATE_TEST_SUITE_P(
                          "0",
                          "80|"},
                     Case{"UnknownKeysChangeNothing",
-                         "8\x1b[15~\x1bOP"
+                         "8\x1b[21~\x1bO2P"
                          "0",
                          "80|"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Keys that work on the earlier answers "12" and "4561", the previous one,
+// or ring the bell when they can do nothing.
+struct HistoryCase {
+  const char* name;
+  std::string keys;
+  std::string answer;
+  bool bell;
+};
+
+class HistoryKeysTest : public testing::TestWithParam<HistoryCase> {};
+
+TEST_P(HistoryKeysTest, EditTheAnswer) {
+  LineEditor editor;
+  editor.history = {"12", "4561"};
+  editor.recalled = editor.history.size();
+  bool bell = false;
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decodeInput(decoder, GetParam().keys, events);
+  for (const InputEvent& event : events) {
+    applyKey(editor, event);
+    bell = bell || editor.bell;
+    editor.bell = false;
+  }
+  EXPECT_EQ(shown(editor), GetParam().answer);
+  EXPECT_EQ(bell, GetParam().bell);
+}
+
+const std::string kHome = "\x1b[H";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HistoryKeysTest,
+    testing::Values(
+        HistoryCase{"F1CopiesTheCharacterAtTheCursorsPlace", "9\x1bOP", "95|", false},
+        HistoryCase{"F1PastThePreviousAnswerRings", "12345\x1bOP", "12345|", true},
+        HistoryCase{"F3CopiesOverAndKeepsTheRest", "7777788" + kHome + "\x1bOR", "4561|788", false},
+        HistoryCase{"F2CopiesUpToTheCharacter", "\x1bOQ6", "45|", false},
+        HistoryCase{"F2WithoutTheCharacterRings", "\x1bOQ9", "|", true},
+        HistoryCase{"F4DeletesUpToTheCharacter", "1234" + kHome + "\x1bOS3", "|34", false},
+        HistoryCase{"F4WaitsForACharacterOnly", "12" + kHome + "\x1bOS\x1b[C3", "3|12", false},
+        HistoryCase{"F8FromTheCursorsPlace", "\x1b[19~", "|4561", false},
+        HistoryCase{"F8GoesRound", "\x1b[19~\x1b[19~\x1b[19~", "|4561", false},
+        HistoryCase{"F8WithoutAMatchRings", "9\x1b[19~", "9|", true},
+        HistoryCase{"PageUpAndPageDown", "7\x1b[5~", "12|", false},
+        HistoryCase{"PageDownTheNewest", "7\x1b[5~\x1b[6~", "4561|", false},
+        HistoryCase{"AltF7Forgets", "\x1b[18;3~\x1b[A\x1b[5~", "|", false},
+        HistoryCase{"F7WithoutHistoryRings", "\x1b[18;3~\x1b[18~", "|", true},
+        HistoryCase{"CtrlTAtTheEndSwapsTheLastTwo", "123\x14", "132|", false},
+        HistoryCase{"CtrlTInTheMiddle", "123\x1b[D\x1b[D\x14", "21|3", false},
+        HistoryCase{"CtrlTAtTheStartRings", "12" + kHome + "\x14", "|12", true},
+        HistoryCase{"CtrlYInsertsEvenWhenOverwriting", "12" + kHome + "\x0b\x1b[2~3\x19", "312|",
+                    false},
+        HistoryCase{"CtrlYPutsBackAltD",
+                    "12 34 5" + kHome +
+                        "\x1b"
+                        "d\x1b[F\x19",
+                    " 34 512|", false},
+        HistoryCase{"CtrlYPutsBackCtrlW", "12 34\x17\x1b[H\x19", "34|12 ", false},
+        HistoryCase{"EscIsNotPutBack", "12\x1bx\x19", "x|", true},
+        HistoryCase{"CtrlHomeAndCtrlEnd", "123456\x1b[D\x1b[D\x1b[1;5F\x1b[D\x1b[1;5H", "|4",
+                    false},
+        HistoryCase{"SearchKeepsTheLastFound",
+                    "\x12"
+                    "59\x1b[C",
+                    "4561|", true},
+        HistoryCase{"SearchLeftWithTheKeyApplied",
+                    "\x12"
+                    "2\x1b[D",
+                    "1|2", false},
+        HistoryCase{"OtherControlsRing",
+                    std::string("1\x07\x1c\0"
+                                "2",
+                                5),
+                    "12|", true}),
+    [](const testing::TestParamInfo<HistoryCase>& info) { return info.param.name; });
 
 TEST(LineEditor, EnterAndEndOfFile) {
   LineEditor editor;

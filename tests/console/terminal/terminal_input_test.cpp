@@ -11,10 +11,12 @@ namespace {
 // The events as one readable text: typed text as it is, keys and replies
 // in angle brackets.
 std::string describe(const std::vector<InputEvent>& events) {
-  static const char* const kNames[] = {"",       "<enter>",  "<eof>",  "<bs>",  "<del>",
-                                       "<left>", "<right>",  "<wl>",   "<wr>",  "<home>",
-                                       "<end>",  "<up>",     "<down>", "<ins>", "<esc>",
-                                       "<kill>", "<werase>", "",       "<da>",  ""};
+  static const char* const kNames[] = {
+      "",       "<enter>",  "<eof>",    "<bs>",  "<del>",    "<left>", "<right>",
+      "<wl>",   "<wr>",     "<home>",   "<end>", "<up>",     "<down>", "<ins>",
+      "<esc>",  "<kill>",   "<werase>", "",      "<da>",     "",       "",
+      "<pgup>", "<pgdn>",   "<k<>",     "<k>>",  "<dw>",     "<yank>", "<swap>",
+      "<cls>",  "<search>", "<cancel>", "<F>",   "<forget>", "<ctl>"};
   std::string text;
   for (const InputEvent& event : events) {
     if (event.kind == InputKind::text) {
@@ -23,6 +25,8 @@ std::string describe(const std::vector<InputEvent>& events) {
       text += "<at " + std::to_string(event.which) + "," + std::to_string(event.column) + ">";
     } else if (event.kind == InputKind::colourReport) {
       text += "<" + std::to_string(event.which) + "=" + event.text + ">";
+    } else if (event.kind == InputKind::function) {
+      text += "<F" + std::to_string(event.which) + ">";
     } else if (event.kind == InputKind::titleReport) {
       text += "<title=" + event.text + ">";
     } else {
@@ -161,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EscapeBeforeAttributes", "\x1b" + kAttributes, "<esc><da>"},
         Case{"CsiOutsideGrammarDropped", "\x1b[12\n", "<enter>"},
         Case{"CursorReport", "\x1b[12;40R\x1b[5R", "<at 12,40>"},
-        Case{"UnknownKeysDropped", "\x1b[15~\x1bOP\x1b[200~x\x1b[Z", "x"},
+        Case{"UnknownKeysDropped", "\x1b[21~\x1bO2P\x1b[200~x\x1b[Z\x1b[[F\x1bOu", "x"},
         Case{"OverLongCsiReadToItsEnd", "\x1b[" + std::string(300, '1') + "A2", "2"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
@@ -183,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A string's introducer with nothing after it: Alt+P, Alt+], ...
         Case{"AltKeysOfStringIntroducers", "\x1bP", "<esc>P"},
         Case{"StringStoppedAtAPause", "\x1b]10;rgb:1", ""},
-        Case{"ControlCharactersAreText", "\x01\t", "\x01\t"},
+        Case{"OtherControlCharactersAreNoText", std::string("\x00\t\x1a\x1c", 4),
+             "<ctl><ctl><ctl><ctl>"},
         Case{"Utf8Characters", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80",
              "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
         // Bytes that are no character are text of their own, C1 controls
@@ -250,14 +255,15 @@ TEST(TerminalInput, ColourValuesUpToTheLongestAccepted) {
 }
 
 TEST(TerminalInput, TheTerminalsCharactersAreItsOwn) {
-  // stty erase '#' kill '@': those bytes edit, Ctrl+U is typed.
+  // stty erase '#' kill '@' eof undef: those bytes edit, Ctrl+U and
+  // Ctrl+D are no keys.
   InputDecoder decoder;
   decoder.chars.erase = '#';
   decoder.chars.kill = '@';
   decoder.chars.endOfFile = 0;
   std::vector<InputEvent> events;
   decodeInput(decoder, std::string("#@\x15\x04", 4), events);
-  EXPECT_EQ(describe(events), "<bs><kill>\x15\x04");
+  EXPECT_EQ(describe(events), "<bs><kill><ctl><ctl>");
 }
 
 TEST(TerminalInput, OnlyALoneEscapeWaits) {

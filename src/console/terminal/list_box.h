@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// F7's list of earlier answers as a box of text rows: a frame of ASCII
+// lines around one row an answer, the one chosen in reverse video, as many
+// as fit, scrolled to keep the chosen one in view. Plain text, the same on
+// every platform.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct ListBox {
+  std::vector<std::string> lines;  // the rows' texts, the first first
+  std::size_t chosen = 0;
+  std::size_t first = 0;  // the first line in view
+  std::size_t shown = 0;  // how many are in view
+  int width = 0;          // the box's width, frame included
+};
+
+// A box for `lines` with `chosen` in view, at most `rows` rows high, frame
+// included (at least 3), and at most `columns` wide; keeps `first` where
+// the chosen line is still in view from it.
+ListBox layOutListBox(std::vector<std::string> lines, std::size_t chosen, std::size_t first,
+                      int rows, int columns);
+
+// The box's rows as written, each starting at the box's left edge and
+// leaving the colours as they were.
+std::vector<std::string> listBoxRows(const ListBox& box);
