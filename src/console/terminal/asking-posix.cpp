@@ -38,6 +38,9 @@ struct Asking {
   bool againLate = false;
   timespec askedAt = {};
   TerminalColours reported[2];
+  // The cursor's places asked whose reports have not been taken.
+  int placesOutstanding = 0;
+  timespec placeAskedAt = {};
 };
 Asking asking;
 
@@ -130,6 +133,7 @@ const TerminalColours& lateReplies() {
 
 int askCursorRow() {
   writeAllOut(kAskCursor);
+  placeAsked();
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   std::size_t seen = eventsWaiting();
@@ -152,7 +156,18 @@ int askCursorRow() {
   return row;
 }
 
-void awaitLateReplies(int placesAsked, const timespec& placeAskedAt) {
+void placeAsked() {
+  ++asking.placesOutstanding;
+  clock_gettime(CLOCK_MONOTONIC, &asking.placeAskedAt);
+}
+
+void placeReported() {
+  if (asking.placesOutstanding > 0) {
+    --asking.placesOutstanding;
+  }
+}
+
+void awaitLateReplies() {
   // Replies after the end change nothing.
   asking.againLate = false;
   while (!inputEnded()) {
@@ -160,8 +175,8 @@ void awaitLateReplies(int placesAsked, const timespec& placeAskedAt) {
     if (asking.attributesCame < asking.questionsAsked) {
       left = kLateRepliesMilliseconds - millisecondsSince(asking.askedAt);
     }
-    if (placesAsked > 0) {
-      left = std::max(left, kLateRepliesMilliseconds - millisecondsSince(placeAskedAt));
+    if (asking.placesOutstanding > 0) {
+      left = std::max(left, kLateRepliesMilliseconds - millisecondsSince(asking.placeAskedAt));
     }
     if (left <= 0) {
       break;
@@ -170,8 +185,8 @@ void awaitLateReplies(int placesAsked, const timespec& placeAskedAt) {
     // Typed after the end: nobody reads it.
     InputEvent event;
     while (takeEvent(event)) {
-      if (event.kind == InputKind::cursorReport && placesAsked > 0) {
-        --placesAsked;
+      if (event.kind == InputKind::cursorReport) {
+        placeReported();
       } else {
         takeReply(event);
       }

@@ -5,8 +5,6 @@
 // below it.
 #pragma once
 
-#include <time.h>
-
 #include <string>
 #include <string_view>
 
@@ -47,8 +45,12 @@ const TerminalColours& lateReplies();
 // for the reply; 0 when none came. What is typed meanwhile is kept.
 int askCursorRow();
 
-// At the end of the run: the replies still to come, with the reports of
-// the `placesAsked` cursor places asked last at `placeAskedAt` (after a
-// resize), are waited for a little and dropped, with what is typed
+// The cursor's place asked (ESC [ 6 n), wherever it is asked; its report
+// taken. The end of the run waits for the reports still to come.
+void placeAsked();
+void placeReported();
+
+// At the end of the run: the replies still to come, the cursor's places
+// among them, are waited for a little and dropped, with what is typed
 // meanwhile, so that they do not reach the shell.
-void awaitLateReplies(int placesAsked, const timespec& placeAskedAt);
+void awaitLateReplies();

@@ -61,8 +61,6 @@ struct Editing {
   // A resize asked the terminal where the cursor is; the redraw waits.
   bool awaitingPlace = false;
   timespec placeAskedAt = {};
-  // The places asked whose reports have not come yet.
-  int placesOutstanding = 0;
   bool endOfInput = false;
   // A line, or part of one, not yet all taken by the reader.
   std::string handedOut;
@@ -264,6 +262,7 @@ std::string showList() {
     // Asked after what is drawn: the reply tells where the answer is.
     editing.awaitingListPlace = true;
     clock_gettime(CLOCK_MONOTONIC, &editing.listAskedAt);
+    placeAsked();
     return std::string(kAskPlace);
   }
   if (!editor.listOpen) {
@@ -362,16 +361,14 @@ long readEditedLine(char* data, long size) {
         writeAllOut(out);
         out.clear();
         writeAllOut(kAskPlace);
+        placeAsked();
         editing.awaitingPlace = true;
-        ++editing.placesOutstanding;
         clock_gettime(CLOCK_MONOTONIC, &editing.placeAskedAt);
       }
     }
     while (takeEvent(event)) {
       if (event.kind == InputKind::cursorReport) {
-        if (editing.placesOutstanding > 0) {
-          --editing.placesOutstanding;
-        }
+        placeReported();
         if (editing.awaitingPlace) {
           out += redrawResized(event.column - 1);
         } else if (editing.awaitingListPlace) {
@@ -508,7 +505,7 @@ void finishEditing() {
   if (!editing.on) {
     return;
   }
-  awaitLateReplies(editing.placesOutstanding, editing.placeAskedAt);
+  awaitLateReplies();
   editing.modeSet = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &editing.ownMode);
   editing.on = false;
