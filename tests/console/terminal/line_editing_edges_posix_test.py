@@ -214,8 +214,15 @@ FEW_DESCRIPTORS = ("import os, resource, sys; os.closerange(3, 65536); "
                    "os.execv(sys.argv[1], sys.argv[1:])")
 
 
+def sanitized(program):
+    with open(program, "rb") as f:
+        return b"__ubsan_handle" in f.read()
+
+
 class Resizes(Sessions):
     def test_every_resize_seen_without_the_wake_pipe(self):
+        if sanitized(editing.PROGRAM):
+            self.skipTest("a sanitizer's runtime needs descriptors of its own")
         s = self.start(argv=[sys.executable, "-c", FEW_DESCRIPTORS, editing.PROGRAM])
         s.type(b"7" * 100)
         s.settle()

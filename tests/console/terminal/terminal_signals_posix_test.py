@@ -28,8 +28,11 @@ from terminal_posix_test import (  # noqa: E402
 SIGNAL_BOUND = 0.5
 
 # A parent that ignores `signal` (as nohup does for SIGHUP, or a shell
-# without job control for SIGINT and SIGQUIT), then runs the program.
+# without job control for SIGINT and SIGQUIT), then runs the program; a
+# sanitizer's runtime, where there is one, leaves the crash signals alone.
 IGNORING = "import os, signal, sys; signal.signal(int(sys.argv[1]), signal.SIG_IGN); " \
+           "os.environ['ASAN_OPTIONS'] = os.environ.get('ASAN_OPTIONS', '') + " \
+           "':handle_segv=0:handle_sigbus=0:handle_sigfpe=0'; " \
            "os.execv(sys.argv[2], sys.argv[2:])"
 
 # A parent in the terminal's session that runs the program as its
