@@ -45,13 +45,11 @@ void handle(int signalNumber, void (*handler)(int)) {
 }
 
 // A signal the parent ignored (nohup, a background job without job
-// control) stays ignored. SIGXFSZ is about the program's own output, as
-// SIGPIPE is, which is taken back whatever the parent did; interpreters
-// such as Python ignore it for every child they start, unasked.
+// control) stays ignored. For SIGXFSZ a write past the file size limit
+// then fails, and the run ends with its write error.
 bool ignoredAtStart(int signalNumber) {
   struct sigaction action = {};
-  return signalNumber != SIGXFSZ && sigaction(signalNumber, nullptr, &action) == 0 &&
-         action.sa_handler == SIG_IGN;
+  return sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 
 // Everything of ours off the terminal: its mode, colours and title; the

@@ -219,10 +219,8 @@ class HeldOutput(unittest.TestCase):
 
 class IgnoredByTheParent(unittest.TestCase):
     def test_an_ignored_signal_stays_ignored(self):
-        # SIGXFSZ is taken back as SIGPIPE is: interpreters ignore both for
-        # their children unasked.
         stops = [signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]
-        for number in [n for n in ENDING_SIGNALS if n != signal.SIGXFSZ] + stops:
+        for number in ENDING_SIGNALS + stops:
             with self.subTest(signal=signal.Signals(number).name):
                 t = base.Terminal(argv=[sys.executable, "-c", IGNORING, str(int(number)),
                                         base.PROGRAM])
