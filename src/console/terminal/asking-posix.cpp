@@ -3,6 +3,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "console/terminal/descriptors-posix.h"
 #include "console/terminal/input-posix.h"
 
@@ -36,6 +38,9 @@ struct Asking {
   bool againLate = false;
   timespec askedAt = {};
   TerminalColours reported[2];
+  // The cursor's places asked whose reports have not been taken.
+  int placesOutstanding = 0;
+  timespec placeAskedAt = {};
 };
 Asking asking;
 
@@ -128,6 +133,7 @@ const TerminalColours& lateReplies() {
 
 int askCursorRow() {
   writeAllOut(kAskCursor);
+  placeAsked();
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   std::size_t seen = eventsWaiting();
@@ -150,11 +156,28 @@ int askCursorRow() {
   return row;
 }
 
+void placeAsked() {
+  ++asking.placesOutstanding;
+  clock_gettime(CLOCK_MONOTONIC, &asking.placeAskedAt);
+}
+
+void placeReported() {
+  if (asking.placesOutstanding > 0) {
+    --asking.placesOutstanding;
+  }
+}
+
 void awaitLateReplies() {
   // Replies after the end change nothing.
   asking.againLate = false;
-  while (asking.attributesCame < asking.questionsAsked && !inputEnded()) {
-    const long left = kLateRepliesMilliseconds - millisecondsSince(asking.askedAt);
+  while (!inputEnded()) {
+    long left = 0;
+    if (asking.attributesCame < asking.questionsAsked) {
+      left = kLateRepliesMilliseconds - millisecondsSince(asking.askedAt);
+    }
+    if (asking.placesOutstanding > 0) {
+      left = std::max(left, kLateRepliesMilliseconds - millisecondsSince(asking.placeAskedAt));
+    }
     if (left <= 0) {
       break;
     }
@@ -162,7 +185,11 @@ void awaitLateReplies() {
     // Typed after the end: nobody reads it.
     InputEvent event;
     while (takeEvent(event)) {
-      takeReply(event);
+      if (event.kind == InputKind::cursorReport) {
+        placeReported();
+      } else {
+        takeReply(event);
+      }
     }
   }
 }

@@ -45,7 +45,12 @@ const TerminalColours& lateReplies();
 // for the reply; 0 when none came. What is typed meanwhile is kept.
 int askCursorRow();
 
-// At the end of the run: the replies still to come are waited for a
-// little and dropped, with what is typed meanwhile, so that they do not
-// reach the shell.
+// The cursor's place asked (ESC [ 6 n), wherever it is asked; its report
+// taken. The end of the run waits for the reports still to come.
+void placeAsked();
+void placeReported();
+
+// At the end of the run: the replies still to come, the cursor's places
+// among them, are waited for a little and dropped, with what is typed
+// meanwhile, so that they do not reach the shell.
 void awaitLateReplies();

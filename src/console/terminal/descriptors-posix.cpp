@@ -1,19 +1,39 @@
 // SPDX-License-Identifier: MIT
 // Standard input and output as descriptors. A parent may have left them
 // non-blocking, so that a read or write that would wait fails with EAGAIN
-// instead: the wait happens here, in poll, without a busy loop.
+// instead: the wait happens here, in poll, without a busy loop. A signal
+// handler's writes are non-blocking while they are bounded, with their
+// wait in poll up to the bound's end.
 #include "console/terminal/descriptors-posix.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
 
 namespace {
+
+// The signal handlers' bound on their writes: how deep the handlers are
+// nested, standard output's flags before the outermost made it
+// non-blocking, and the bound's end.
+struct WriteBound {
+  volatile sig_atomic_t depth = 0;
+  int flags = -1;
+  timespec end = {};
+};
+WriteBound bound;
+
+long millisecondsUntil(const timespec& end) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000;
+}
 
 // Output held back, read by the signal handlers: the bytes are copied
 // before the size that covers them is set, and the size is taken before
@@ -29,12 +49,22 @@ bool wouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-// Waits until `fd` can be read or written. False with errno set when poll
-// itself fails.
+// Waits until `fd` can be read or written, within the handlers' bound
+// while there is one. False with errno set when poll itself fails, or
+// with EAGAIN when the bound is over.
 bool waitFor(int fd, short events) {
   pollfd descriptor = {fd, events, 0};
   for (;;) {
-    if (poll(&descriptor, 1, -1) >= 0) {
+    int timeout = -1;
+    if (bound.depth > 0) {
+      const long left = millisecondsUntil(bound.end);
+      if (left <= 0) {
+        errno = EAGAIN;
+        return false;
+      }
+      timeout = static_cast<int>(left);
+    }
+    if (poll(&descriptor, 1, timeout) >= 0) {
       return true;
     }
     if (errno != EINTR) {
@@ -72,6 +102,35 @@ bool writeFully(const char* data, std::size_t size) {
 void writeAllOut(std::string_view text) {
   writeHeldOutput();
   writeFully(text.data(), text.size());
+}
+
+void boundWrites(int milliseconds) {
+  if (bound.depth++ > 0) {
+    return;
+  }
+  clock_gettime(CLOCK_MONOTONIC, &bound.end);
+  bound.end.tv_sec += milliseconds / 1000;
+  bound.end.tv_nsec += (milliseconds % 1000) * 1000000L;
+  if (bound.end.tv_nsec >= 1000000000L) {
+    bound.end.tv_sec += 1;
+    bound.end.tv_nsec -= 1000000000L;
+  }
+  bound.flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (bound.flags >= 0 && (bound.flags & O_NONBLOCK) == 0) {
+    fcntl(STDOUT_FILENO, F_SETFL, bound.flags | O_NONBLOCK);
+  }
+}
+
+void unboundWrites() {
+  if (--bound.depth == 0) {
+    endWriteBounds();
+  }
+}
+
+void endWriteBounds() {
+  if (bound.flags >= 0 && (bound.flags & O_NONBLOCK) == 0) {
+    fcntl(STDOUT_FILENO, F_SETFL, bound.flags);
+  }
 }
 
 bool writeHeldOutput() {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Standard input and output as descriptors: whole writes, and reads and
 // waits retried when a signal interrupts them or a non-blocking descriptor
-// is not ready; what the descriptors are; and output held back while
-// answers are typed ahead. The lowest of the POSIX terminal parts: it calls
-// none of them.
+// is not ready; what the descriptors are; output held back while answers
+// are typed ahead; and the signal handlers' bound on their writes. The
+// lowest of the POSIX terminal parts: it calls none of them.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,16 @@ bool writeFully(const char* data, std::size_t size);
 // Writes what is held, then `text`, to standard output at once, as far as
 // it can: safe in a signal handler.
 void writeAllOut(std::string_view text);
+
+// For the signal handlers: from boundWrites to unboundWrites, writeFully
+// and writeAllOut never wait on a terminal that holds its output (Ctrl+S,
+// or a connection that stopped reading) for more than `milliseconds` in
+// all; what is left once they are over is not written. Nested bounds take
+// the outer one's time. endWriteBounds, before a signal ends the process:
+// standard output's flags as they were, whatever the nesting.
+void boundWrites(int milliseconds);
+void unboundWrites();
+void endWriteBounds();
 
 // Writes `text` to standard output after what is held. With `hold`, it is
 // held too, to go out with what follows in one write: while answers typed

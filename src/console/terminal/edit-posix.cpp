@@ -262,6 +262,7 @@ std::string showList() {
     // Asked after what is drawn: the reply tells where the answer is.
     editing.awaitingListPlace = true;
     clock_gettime(CLOCK_MONOTONIC, &editing.listAskedAt);
+    placeAsked();
     return std::string(kAskPlace);
   }
   if (!editor.listOpen) {
@@ -332,6 +333,9 @@ long readEditedLine(char* data, long size) {
   }
   LineEditor& editor = editing.editor;
   LineView& view = editing.view;
+  if (rowText().size() > kLongestRow) {
+    rowKeep(rowTail(rowText(), windowWidth(), kLongestRow / 2));
+  }
   view = viewAfterQuestion(rowText(), windowWidth());
   std::string out;
   InputEvent event;
@@ -357,12 +361,14 @@ long readEditedLine(char* data, long size) {
         writeAllOut(out);
         out.clear();
         writeAllOut(kAskPlace);
+        placeAsked();
         editing.awaitingPlace = true;
         clock_gettime(CLOCK_MONOTONIC, &editing.placeAskedAt);
       }
     }
     while (takeEvent(event)) {
       if (event.kind == InputKind::cursorReport) {
+        placeReported();
         if (editing.awaitingPlace) {
           out += redrawResized(event.column - 1);
         } else if (editing.awaitingListPlace) {
@@ -480,12 +486,18 @@ long readEditedLine(char* data, long size) {
       }
       return readEditedLine(data, size);
     }
-    if (inputAwaitsEscapeEnd() && (timeout < 0 || timeout > kEscapeMilliseconds)) {
-      timeout = kEscapeMilliseconds;
+    if (inputAwaitsEscapeEnd()) {
+      // Measured from the last read, however often the wait is woken.
+      const long left = kEscapeMilliseconds - millisecondsSinceRead();
+      if (left <= 0) {
+        decodeInputEscapeAlone();
+        continue;
+      }
+      if (timeout < 0 || timeout > left) {
+        timeout = static_cast<int>(left);
+      }
     }
-    if (readInput(timeout) == Waited::timeout && inputAwaitsEscapeEnd()) {
-      decodeInputEscapeAlone();
-    }
+    readInput(timeout);
   }
 }
 

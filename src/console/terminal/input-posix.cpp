@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,10 @@
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
+// Without the wake pipe, a handler's note that comes just before the wait
+// starts would not end it: the wait is cut into slices this long, after
+// each of which the notes are looked at again.
+constexpr int kSliceMilliseconds = 20;
 
 struct TerminalInput {
   InputDecoder decoder;
@@ -21,6 +27,7 @@ struct TerminalInput {
   std::size_t next = 0;  // the oldest event not yet taken
   bool ended = false;
   int error = 0;
+  timespec lastReadAt = {};
   // Read by the signal handlers: the wake pipe is opened before the
   // handlers that write to it are installed; the flags are theirs.
   int wakeRead = -1;
@@ -65,7 +72,9 @@ void openInput(const EditingChars& chars) {
 
 Waited readInput(int timeout) {
   pollfd descriptors[2] = {{STDIN_FILENO, POLLIN, 0}, {input.wakeRead, POLLIN, 0}};
-  const int ready = poll(descriptors, input.wakeRead >= 0 ? 2 : 1, timeout);
+  const bool sliced = input.wakeRead < 0 && (timeout < 0 || timeout > kSliceMilliseconds);
+  const int ready =
+      poll(descriptors, input.wakeRead >= 0 ? 2 : 1, sliced ? kSliceMilliseconds : timeout);
   if (ready < 0) {
     if (errno == EINTR || errno == EAGAIN) {
       return Waited::signal;
@@ -75,7 +84,8 @@ Waited readInput(int timeout) {
     return Waited::ended;
   }
   if (ready == 0) {
-    return Waited::timeout;
+    // A slice over is a wake like a signal's: the caller looks again.
+    return sliced ? Waited::signal : Waited::timeout;
   }
   if (input.wakeRead >= 0 && (descriptors[1].revents & POLLIN) != 0) {
     char drained[64];
@@ -83,6 +93,13 @@ Waited readInput(int timeout) {
     }
   }
   if (descriptors[0].revents == 0) {
+    return Waited::signal;
+  }
+  // What poll saw may be gone: a stop in between gave the terminal to the
+  // shell, which read it. The read would wait, past the continue's redraw.
+  int available = 0;
+  if ((descriptors[0].revents & (POLLHUP | POLLERR)) == 0 &&
+      ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available == 0) {
     return Waited::signal;
   }
   char chunk[kReadSize];
@@ -99,6 +116,7 @@ Waited readInput(int timeout) {
     input.ended = true;
     return Waited::ended;
   }
+  clock_gettime(CLOCK_MONOTONIC, &input.lastReadAt);
   decodeInput(input.decoder, std::string_view(chunk, static_cast<std::size_t>(count)),
               input.events);
   return Waited::input;
@@ -110,6 +128,13 @@ bool inputEnded() {
 
 int inputError() {
   return input.error;
+}
+
+long millisecondsSinceRead() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - input.lastReadAt.tv_sec) * 1000 +
+         (now.tv_nsec - input.lastReadAt.tv_nsec) / 1000000;
 }
 
 bool inputAwaitsEscapeEnd() {

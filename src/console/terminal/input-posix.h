@@ -27,9 +27,11 @@ Waited readInput(int timeout);
 bool inputEnded();
 int inputError();
 
-// A lone Esc waits for what may follow it; nothing did: it is the Esc key.
+// A lone Esc, or a string begun, waits for what may follow it; nothing did
+// for the short wait since the last read: as decodeEscapeAlone says.
 bool inputAwaitsEscapeEnd();
 void decodeInputEscapeAlone();
+long millisecondsSinceRead();
 
 // The queue: events waiting to be taken, the oldest first.
 std::size_t eventsWaiting();

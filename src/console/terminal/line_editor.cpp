@@ -32,6 +32,27 @@ std::size_t wordAfter(const std::string& text, std::size_t at) {
   return at;
 }
 
+// Bytes that are no character of their own may join the ones around them
+// into one (a lone lead byte typed before a lone continuation byte, a
+// letter before a combining mark): a cursor that falls inside such a
+// character goes to its end (`forward`) or its start. An ASCII byte always
+// starts a character: the search starts at the nearest one.
+std::size_t atCharacterStart(const std::string& text, std::size_t at, bool forward) {
+  if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80) {
+    return at;
+  }
+  std::size_t start = at;
+  while (start > 0 && static_cast<unsigned char>(text[start]) >= 0x80) {
+    --start;
+  }
+  std::size_t before = start;
+  while (start < at) {
+    before = start;
+    start = nextCharacter(text, start);
+  }
+  return start == at || forward ? start : before;
+}
+
 void show(LineEditor& editor, const std::string& answer) {
   editor.answer = answer;
   editor.cursor = answer.size();
@@ -47,12 +68,12 @@ void insert(LineEditor& editor, const std::string& text) {
     return;
   }
   editor.answer.replace(editor.cursor, replaced, text);
-  editor.cursor += text.size();
+  editor.cursor = atCharacterStart(editor.answer, editor.cursor + text.size(), true);
 }
 
 void erase(LineEditor& editor, std::size_t from, std::size_t to) {
   editor.answer.erase(from, to - from);
-  editor.cursor = from;
+  editor.cursor = atCharacterStart(editor.answer, from, false);
 }
 
 // Deletes what Ctrl+Y can put back.

@@ -244,6 +244,47 @@ std::string questionShown(std::string_view question) {
   return shown;
 }
 
+// Where the terminal puts the characters of `shown`, a question as it is
+// shown, from a screen row's start; where the rows start is noted in
+// `rowStart`: the last start at or before byte `limit`.
+ScreenPlace placeAfterShown(const std::string& shown, int width, std::size_t limit,
+                            std::size_t& rowStart) {
+  ScreenPlace at;
+  rowStart = 0;
+  for (std::size_t i = 0; i < shown.size();) {
+    if (i <= limit && at.column == 0 && at.row > 0) {
+      rowStart = i;
+    }
+    if (shown[i] == 0x1b) {
+      i = shown.find('m', i) + 1;
+      continue;
+    }
+    if (shown[i] == '\t') {
+      const ScreenPlace from = normalised(at, width);
+      if (i <= limit && from.row > at.row) {
+        rowStart = i;
+      }
+      at = {from.row, std::min((from.column / kTabStop + 1) * kTabStop, width - 1)};
+      ++i;
+      continue;
+    }
+    const std::size_t next = nextCharacter(shown, i);
+    char32_t c = 0;
+    int columns = 1;
+    if (decodeAt(shown, i, c) != 0) {
+      columns = codePointWidth(c);
+    }
+    bool wrapped = false;
+    const ScreenPlace place = placeFor(at, columns, width, wrapped);
+    if (i <= limit && place.row > at.row && place.column == 0) {
+      rowStart = i;
+    }
+    at = {place.row, place.column + columns};
+    i = next;
+  }
+  return at;
+}
+
 }  // namespace
 
 int codePointWidth(char32_t c) {
@@ -290,31 +331,9 @@ LineView viewAfterQuestion(std::string_view question, int width) {
   LineView view;
   view.width = std::max(width, 2);
   view.question = std::string(question);
-  // Where the terminal puts the question's characters.
-  ScreenPlace at;
   const std::string shown = questionShown(question);
-  for (std::size_t i = 0; i < shown.size();) {
-    if (shown[i] == 0x1b) {
-      i = shown.find('m', i) + 1;
-      continue;
-    }
-    if (shown[i] == '\t') {
-      const ScreenPlace from = normalised(at, view.width);
-      at = {from.row, std::min((from.column / kTabStop + 1) * kTabStop, view.width - 1)};
-      ++i;
-      continue;
-    }
-    const std::size_t next = nextCharacter(shown, i);
-    char32_t c = 0;
-    int columns = 1;
-    if (decodeAt(shown, i, c) != 0) {
-      columns = codePointWidth(c);
-    }
-    bool wrapped = false;
-    const ScreenPlace place = placeFor(at, columns, view.width, wrapped);
-    at = {place.row, place.column + columns};
-    i = next;
-  }
+  std::size_t rowStart = 0;
+  const ScreenPlace at = placeAfterShown(shown, view.width, 0, rowStart);
   view.answerStart = at;
   view.drawnEnd = at;
   view.cursor = at;
@@ -397,6 +416,16 @@ int rowsUpAfterResize(const LineView& view, int width, int reportedColumn) {
     return row;
   }
   return std::min(row, (row * view.width + column) / width);
+}
+
+std::string rowTail(std::string_view question, int width, std::size_t atLeast) {
+  const std::string shown = questionShown(question);
+  if (shown.size() <= atLeast) {
+    return shown;
+  }
+  std::size_t rowStart = 0;
+  placeAfterShown(shown, std::max(width, 2), shown.size() - atLeast, rowStart);
+  return shown.substr(rowStart);
 }
 
 std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view answer,

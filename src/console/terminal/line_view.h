@@ -70,6 +70,12 @@ std::string moveToEnd(LineView& view);
 // is ever drawn over.
 int rowsUpAfterResize(const LineView& view, int width, int reportedColumn);
 
+// The end of a row too long to keep whole, as it is shown: from the start
+// of a screen row in a window `width` wide, the nearest to `atLeast` bytes
+// from its end (the whole of it where it is shorter). Laid out from a
+// screen row's start, it takes the same places as the whole row.
+std::string rowTail(std::string_view question, int width, std::size_t atLeast);
+
 // Draws the question and the answer again from the start of the row the
 // cursor is on, after `rowsUp` rows up, with the window `width` wide: after
 // the terminal showed something else, or after a resize.

@@ -3,12 +3,15 @@
 // part's state: the terminal's modes and the move to the answer's end
 // (edited answer), the mode and title shown and their restores
 // (presenter), and the wake pipe (input). They write with the descriptors'
-// signal-safe writes.
+// signal-safe writes, bounded in time so that a terminal that holds its
+// output does not hold up the signal.
 #include "console/terminal/signals-posix.h"
 
 #include <errno.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include "console/terminal/descriptors-posix.h"
 #include "console/terminal/edit-posix.h"
 #include "console/terminal/input-posix.h"
 #include "console/terminal/presenter-posix.h"
@@ -22,6 +25,17 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
                                   SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
+// How long a handler may wait in all on a terminal that holds its output.
+constexpr int kHandlerWriteMilliseconds = 100;
+
+struct Signals {
+  // A stop's handler runs; a continue came while it ran, or just before
+  // it began (the stop blocked already, the handler not begun).
+  volatile sig_atomic_t stopHandled = 0;
+  volatile sig_atomic_t continuedInStop = 0;
+};
+Signals signals;
+
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -30,32 +44,85 @@ void handle(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-// Everything of ours off the terminal: its mode, colours and title.
+// A signal the parent ignored (nohup, a background job without job
+// control) stays ignored. For SIGXFSZ a write past the file size limit
+// then fails, and the run ends with its write error.
+bool ignoredAtStart(int signalNumber) {
+  struct sigaction action = {};
+  return sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// Everything of ours off the terminal: its mode, colours and title; the
+// writes as far as the terminal takes them within the handler's bound.
 void giveBack() {
+  boundWrites(kHandlerWriteMilliseconds);
   moveToAnswerEnd();
   restoreTerminalMode();
   presenterTakeBack();
+  unboundWrites();
 }
 
 // Gives the terminal back, then lets the signal take its default course.
 void restoreAndRaise(int signalNumber) {
   const int savedErrno = errno;
   giveBack();
+  endWriteBounds();
   signal(signalNumber, SIG_DFL);
   unblockSignal(signalNumber);
   raise(signalNumber);
   errno = savedErrno;
 }
 
+bool aStopBlocked() {
+  sigset_t blocked;
+  if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0) {
+    return false;
+  }
+  for (int signalNumber : kStopSignals) {
+    if (sigismember(&blocked, signalNumber) == 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A stop: the shell gets its own terminal back while the program is
-// stopped, and ours is shown again when it continues.
+// stopped, and ours is shown again when it continues. The stop is sent
+// again while it is still blocked, in its handler: a continue from then on
+// discards it, and one that came before is noted by the continue's
+// handler, so that the stop never outlives a continue. It is sent by kill,
+// not raise, which blocks every signal around its own kill: a continue
+// pending then would be discarded by the stop.
 void onStopSignal(int signalNumber) {
+  signals.stopHandled = 1;
   const int savedErrno = errno;
-  restoreAndRaise(signalNumber);
+  giveBack();
+  signal(signalNumber, SIG_DFL);
+  kill(getpid(), signalNumber);
+  if (signals.continuedInStop) {
+    // Ignoring a signal discards it where it is pending.
+    signal(signalNumber, SIG_IGN);
+  } else {
+    unblockSignal(signalNumber);
+  }
   handle(signalNumber, onStopSignal);
+  boundWrites(kHandlerWriteMilliseconds);
   resumeTerminalMode();
   presenterShowAgain();
+  unboundWrites();
   noteContinued();
+  // The stop unblocked first: a continue from now on is no stop's.
+  unblockSignal(signalNumber);
+  signals.stopHandled = 0;
+  signals.continuedInStop = 0;
+  errno = savedErrno;
+}
+
+void onContinue(int) {
+  const int savedErrno = errno;
+  if (signals.stopHandled || aStopBlocked()) {
+    signals.continuedInStop = 1;
+  }
   errno = savedErrno;
 }
 
@@ -69,11 +136,16 @@ void onResize(int) {
 
 void handleEndingSignals() {
   for (int signalNumber : kEndingSignals) {
-    handle(signalNumber, restoreAndRaise);
+    if (!ignoredAtStart(signalNumber)) {
+      handle(signalNumber, restoreAndRaise);
+    }
   }
   for (int signalNumber : kStopSignals) {
-    handle(signalNumber, onStopSignal);
+    if (!ignoredAtStart(signalNumber)) {
+      handle(signalNumber, onStopSignal);
+    }
   }
+  handle(SIGCONT, onContinue);
 }
 
 void handleResizes() {

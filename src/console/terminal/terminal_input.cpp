@@ -12,8 +12,6 @@ constexpr unsigned char kSs3 = 0x8f;
 constexpr unsigned char kSt8 = 0x9c;
 constexpr std::size_t kLongestColour = 64;
 constexpr std::size_t kLongestTitle = 120;
-// Longer sequences are still read to their end, but not kept.
-constexpr std::size_t kLongestKept = 128;
 
 using State = InputDecoder::State;
 
@@ -37,8 +35,9 @@ void begin(InputDecoder& decoder, State state) {
   decoder.needed = 0;
 }
 
+// Longer sequences are still read to their end, but not kept.
 void keep(InputDecoder& decoder, unsigned char c) {
-  if (decoder.sequence.size() < kLongestKept) {
+  if (decoder.sequence.size() < kLongestString) {
     decoder.sequence += static_cast<char>(c);
   }
   ++decoder.length;
@@ -233,7 +232,8 @@ bool letterKey(unsigned char final, const Key*& found) {
   return false;
 }
 
-void decodeCsi(const std::string& sequence, unsigned char final, bool alt,
+// A whole CSI sequence: false when `repliesOnly` and it is no reply.
+bool decodeCsi(const std::string& sequence, unsigned char final, bool alt, bool repliesOnly,
                std::vector<InputEvent>& events) {
   if (!sequence.empty() && sequence[0] >= '<' && sequence[0] <= '?') {
     // A private marker: a reply, never a key; an ESC before it was Esc.
@@ -243,12 +243,15 @@ void decodeCsi(const std::string& sequence, unsigned char final, bool alt,
     if (sequence[0] == '?' && final == 'c') {
       emit(events, InputKind::deviceAttributes);
     }
-    return;
+    return true;
   }
   int values[2];
   int count = 0;
   if (!numericParameters(sequence, values, count)) {
-    return;
+    return !repliesOnly;
+  }
+  if (repliesOnly && !(final == 'R' && count == 2)) {
+    return false;
   }
   const int altHeld = alt ? kAlt : 0;
   if (final == 'R' && count == 2) {
@@ -261,19 +264,19 @@ void decodeCsi(const std::string& sequence, unsigned char final, bool alt,
     event.which = values[0];
     event.column = values[1];
     events.push_back(std::move(event));
-    return;
+    return true;
   }
   if (count == 0 && final == 'P') {
     emit(events, InputKind::deleteKey);  // st outside keypad mode
-    return;
+    return true;
   }
   if (count == 0 && final == 'J') {
     emit(events, InputKind::killToEnd);  // st's Ctrl+End outside keypad mode
-    return;
+    return true;
   }
   if (count == 1 && values[0] == 4 && final == 'h') {
     emit(events, InputKind::insert);  // st outside keypad mode
-    return;
+    return true;
   }
   const Key* key = nullptr;
   if (values[0] <= 1 && letterKey(final, key)) {
@@ -281,11 +284,11 @@ void decodeCsi(const std::string& sequence, unsigned char final, bool alt,
     if (modifiers != kNoKey) {
       emitKey(events, key->kind, key->which, modifiers | altHeld);
     }
-    return;
+    return true;
   }
   if (count == 0 && (final == 'c' || final == 'd')) {
     emit(events, final == 'c' ? InputKind::right : InputKind::left);  // rxvt's Shift
-    return;
+    return true;
   }
   int modifiers = modifiersOf(count, values);
   switch (final) {
@@ -301,17 +304,18 @@ void decodeCsi(const std::string& sequence, unsigned char final, bool alt,
       modifiers = count == 1 ? kCtrl | kShift : kNoKey;
       break;
     default:
-      return;
+      return true;
   }
   if (count == 0 || modifiers == kNoKey) {
-    return;
+    return true;
   }
   for (const NumberedKey& numbered : kNumberedKeys) {
     if (numbered.number == values[0]) {
       emitKey(events, numbered.kind, numbered.which, modifiers | altHeld);
-      return;
+      return true;
     }
   }
+  return true;
 }
 
 void decodeSs3(const std::string& sequence, unsigned char final, bool alt,
@@ -379,30 +383,54 @@ void endString(InputDecoder& decoder, std::vector<InputEvent>& events) {
 }
 
 // A byte that starts a sequence of its own, by its 7-bit or 8-bit form;
-// false for any other.
+// false for any other. No reply is an SS3: 0x8F starts nothing.
 bool startsSequence(InputDecoder& decoder, unsigned char c, bool eightBit) {
   switch (eightBit ? c : c + 0x40) {
     case kCsi8:
       begin(decoder, State::csi);
-      return true;
+      break;
     case kSs3:
+      if (eightBit) {
+        return false;
+      }
       begin(decoder, State::ss3);
-      return true;
+      break;
     case 0x9d:
       beginString(decoder, true);
-      return true;
+      break;
     case 0x90:
     case 0x98:
     case 0x9e:
     case 0x9f:
       beginString(decoder, false);
-      return true;
+      break;
     default:
       return false;
   }
+  decoder.introducer = c;
+  decoder.eightBit = eightBit;
+  return true;
 }
 
 void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events);
+
+// A sequence cut short. One begun by ESC is dropped; one begun by an 8-bit
+// control is no reply: its bytes are typed text, as on a pipe, unless it
+// grew longer than any reply.
+void cutSequence(InputDecoder& decoder, std::vector<InputEvent>& events) {
+  const bool typed = decoder.eightBit && decoder.length == decoder.sequence.size();
+  const unsigned char introducer = decoder.introducer;
+  const std::string bytes = typed ? decoder.sequence : std::string();
+  begin(decoder, State::ground);
+  decoder.alt = false;
+  if (!typed) {
+    return;
+  }
+  emitText(events, std::string(1, static_cast<char>(introducer)));
+  for (char byte : bytes) {
+    decodeGround(decoder, static_cast<unsigned char>(byte), events);
+  }
+}
 
 // A UTF-8 character cut short: its bytes so far are text of their own,
 // each one.
@@ -435,14 +463,15 @@ void decodeString(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
     endString(decoder, events);
     return;
   }
-  if (c == kCancel || c == kSubstitute) {
+  if ((c == kCancel || c == kSubstitute) && !decoder.eightBit) {
     begin(decoder, State::ground);
     return;
   }
   // No reply holds a line end, and no C1 control but ST belongs in a
-  // string: the string was cut off, and the byte is decoded anew.
-  if (c == '\r' || c == '\n' || (c >= 0x80 && c <= 0x9f) || decoder.length >= kLongestString) {
-    begin(decoder, State::ground);
+  // string: the string was cut off, and the byte is decoded anew. A string
+  // too long for any reply goes on to its end, kept no longer.
+  if (c == '\r' || c == '\n' || (c >= 0x80 && c <= 0x9f) || c == kCancel || c == kSubstitute) {
+    cutSequence(decoder, events);
     decodeGround(decoder, c, events);
     return;
   }
@@ -577,9 +606,8 @@ void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
     decoder.needed = count;
     return;
   }
-  if (c <= 0x9f) {
-    // A C1 control: a sequence's start, or nothing typed.
-    startsSequence(decoder, c, true);
+  if (c <= 0x9f && startsSequence(decoder, c, true)) {
+    // Perhaps a reply in its 8-bit form.
     return;
   }
   // A byte that is no part of a UTF-8 character.
@@ -598,11 +626,12 @@ void endSequence(InputDecoder& decoder) {
   decoder.alt = false;
 }
 
-// A byte outside a sequence's grammar: the sequence is dropped, and the byte
-// decoded anew, unless it is the CAN or SUB that aborts the sequence.
+// A byte outside a sequence's grammar: the sequence is cut, and the byte
+// decoded anew, unless it is the CAN or SUB that aborts one begun by ESC.
 void dropSequence(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>& events) {
-  endSequence(decoder);
-  if (c != kCancel && c != kSubstitute) {
+  const bool aborts = (c == kCancel || c == kSubstitute) && !decoder.eightBit;
+  cutSequence(decoder, events);
+  if (!aborts) {
     decodeGround(decoder, c, events);
   }
 }
@@ -648,8 +677,12 @@ void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>&
       }
       // rxvt ends a key with Shift by '$', which is no final byte.
       if ((c >= 0x40 && c <= 0x7e) || (c == '$' && rxvtShifted(decoder))) {
-        if (decoder.length == decoder.sequence.size()) {
-          decodeCsi(decoder.sequence, c, decoder.alt, events);
+        if (decoder.length == decoder.sequence.size() &&
+            !decodeCsi(decoder.sequence, c, decoder.alt, decoder.eightBit, events)) {
+          // An 8-bit form of a key: no terminal sends one unasked.
+          cutSequence(decoder, events);
+          decodeGround(decoder, c, events);
+          return;
         }
         endSequence(decoder);
         return;
@@ -695,6 +728,7 @@ void decodeByte(InputDecoder& decoder, unsigned char c, std::vector<InputEvent>&
         return;
       }
       // ESC starts a new sequence: the string was cut off.
+      cutSequence(decoder, events);
       begin(decoder, State::escape);
       decodeByte(decoder, c, events);
       return;
@@ -710,16 +744,43 @@ void decodeInput(InputDecoder& decoder, std::string_view bytes, std::vector<Inpu
 }
 
 bool awaitsEscapeEnd(const InputDecoder& decoder) {
-  return decoder.state == State::escape;
+  return decoder.state == State::escape || decoder.state == State::string ||
+         decoder.state == State::stringEscape || (decoder.state == State::csi && decoder.eightBit);
 }
 
 void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events) {
-  if (decoder.state == State::escape) {
-    emit(events, InputKind::escape);
-    if (decoder.alt) {
+  switch (decoder.state) {
+    case State::escape:
       emit(events, InputKind::escape);
-    }
-    endSequence(decoder);
+      if (decoder.alt) {
+        emit(events, InputKind::escape);
+      }
+      endSequence(decoder);
+      return;
+    case State::string:
+      if (!decoder.eightBit && decoder.length == 0) {
+        // ESC and the introducer: Alt with that key.
+        if (decoder.alt) {
+          emit(events, InputKind::escape);
+        }
+        decodeAltKey(decoder, decoder.introducer, events);
+        decoder.alt = false;
+        return;
+      }
+      cutSequence(decoder, events);
+      return;
+    case State::stringEscape:
+      // The string stopped; the ESC after it is a key of its own.
+      cutSequence(decoder, events);
+      emit(events, InputKind::escape);
+      return;
+    case State::csi:
+      if (decoder.eightBit) {
+        cutSequence(decoder, events);
+      }
+      return;
+    default:
+      return;
   }
 }
 

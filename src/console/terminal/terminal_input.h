@@ -7,10 +7,14 @@
 // Escape sequences follow ECMA-48: CSI (ESC [ or 0x9B) up to its final
 // byte, SS3 (ESC O) and its parameters up to one byte, and the control
 // strings OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 0x9D 0x90 0x98 0x9E
-// 0x9F) up to ST (ESC \ or 0x9C), BEL for OSC, or kLongestString bytes.
-// Bytes 0x80-0x9F are C1 controls only where they are not part of a UTF-8
-// character. Keys come in every form that common terminals send (the tables
-// in terminal_input.cpp), with xterm's modifier parameter, rxvt's ^ $ @
+// 0x9F) up to ST (ESC \ or 0x9C), or BEL for OSC. A string also ends where
+// it plainly stopped: at a line end, or at a pause (see awaitsEscapeEnd);
+// one longer than kLongestString is read to its end but never taken. The
+// program never asks for 8-bit controls, so bytes 0x80-0x9F (where they
+// are not part of a UTF-8 character) start a sequence only to take a whole
+// reply in that form; any other such byte, and a sequence of them that is
+// no whole reply, is typed text, as it would be on a pipe. Keys come in every form that common
+// terminals send (the tables in terminal_input.cpp), with xterm's modifier parameter, rxvt's ^ $ @
 // finals, and ESC before a key for Alt; besides them, rxvt's CSI n $ and
 // the Linux console's CSI [ A-E break the grammar and are taken as keys.
 // Control characters that are not the terminal's own are the shell's keys
@@ -88,23 +92,29 @@ struct InputDecoder {
     string,
     stringEscape
   } state = State::ground;
-  bool osc = false;          // the string is an OSC
-  bool alt = false;          // an ESC before the sequence: Alt held with the key
-  bool literalNext = false;  // the next byte is text, whatever it is
-  std::string sequence;      // the sequence's bytes after its introducer, bounded
-  std::size_t length = 0;    // its length, unbounded
-  std::string character;     // a UTF-8 character begun
-  std::size_t needed = 0;    // its continuation bytes still to come
+  bool osc = false;              // the string is an OSC
+  bool alt = false;              // an ESC before the sequence: Alt held with the key
+  unsigned char introducer = 0;  // the byte after ESC, or the 8-bit control
+  bool eightBit = false;         // introduced by an 8-bit control
+  bool literalNext = false;      // the next byte is text, whatever it is
+  std::string sequence;          // the sequence's bytes after its introducer, bounded
+  std::size_t length = 0;        // its length, unbounded
+  std::string character;         // a UTF-8 character begun
+  std::size_t needed = 0;        // its continuation bytes still to come
 };
 
 // Decodes `bytes`, appending what they complete to `events`.
 void decodeInput(InputDecoder& decoder, std::string_view bytes, std::vector<InputEvent>& events);
 
-// True when the bytes so far end in a lone ESC: the Esc key, unless more
-// follows at once.
+// True when the bytes so far end where a pause decides what they were: a
+// lone ESC, the Esc key unless more follows at once; a control string, or
+// an 8-bit CSI, begun and not ended.
 bool awaitsEscapeEnd(const InputDecoder& decoder);
 
-// Nothing followed the lone ESC: it was the Esc key.
+// Nothing followed for the short wait: a lone ESC was the Esc key; a
+// string introducer with nothing after it was a key typed with Alt (Alt+P,
+// Alt+], ...); a string begun stopped there and is dropped whole; an 8-bit
+// sequence begun is typed text.
 void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events);
 
 // A colour reported by a terminal is sent back to it at the end: only

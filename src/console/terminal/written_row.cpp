@@ -3,8 +3,12 @@
 
 namespace {
 
+// Where no answer cuts the row (cell colours on output alone), its end is
+// kept once it grows past this, so that memory stays bounded.
+constexpr std::size_t kLongestUncut = 128 * kLongestRow;
+
 struct WrittenRow {
-  std::string text;  // at most kLongestRow bytes from the row's start
+  std::string text;
 };
 WrittenRow row;
 
@@ -13,14 +17,21 @@ WrittenRow row;
 void rowWritten(std::string_view text) {
   const std::size_t lineEnd = text.rfind('\n');
   if (lineEnd != std::string_view::npos) {
-    row.text.assign(text.substr(lineEnd + 1, kLongestRow));
-  } else if (row.text.size() < kLongestRow) {
-    row.text.append(text.substr(0, kLongestRow - row.text.size()));
+    row.text.assign(text.substr(lineEnd + 1));
+  } else {
+    row.text.append(text);
+  }
+  if (row.text.size() > kLongestUncut) {
+    row.text.erase(0, row.text.size() - kLongestRow);
   }
 }
 
 void rowAppend(std::string_view shown) {
   row.text.append(shown);
+}
+
+void rowKeep(std::string tail) {
+  row.text = std::move(tail);
 }
 
 void rowEnded() {

@@ -94,6 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
                          "1" +
                              kLeft + kLeft + "\x1b[3~",
                          "|1"},
+                    // Bytes that join those after or before them into one
+                    // character: the cursor never falls inside it.
+                    Case{"LeadByteBeforeContinuationByte",
+                         "\xbc"
+                         "1\x1b[H\xd9\x1b[?62;22c",
+                         "\xd9\xbc|1"},
+                    Case{"LetterBeforeCombiningMark",
+                         "\xcc\x81"
+                         "1\x1b[He",
+                         "e\xcc\x81|1"},
+                    Case{"EraseJoiningTwoBytes",
+                         "\xd9"
+                         "x\xbc" +
+                             kLeft + "\x7f",
+                         "|\xd9\xbc"},
                     Case{"RepliesChangeNothing",
                          "8\x1b]10;rgb:0/0/0\a\x1b[?62c"
                          "0",

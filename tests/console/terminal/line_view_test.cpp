@@ -90,6 +90,22 @@ TEST(LineView, WideQuestionWrapsBeforeTheAnswer) {
   EXPECT_EQ(view.answerStart.column, 5);
 }
 
+TEST(LineView, ALongRowsTailStartsAtAScreenRowsStart) {
+  // Wide characters, a tab and colours on the way: the tail takes the
+  // places the whole row takes, from a row's start.
+  std::string row = "\x1b[0;31m\a";
+  for (int i = 0; i < 300; ++i) {
+    row += i % 7 == 0 ? "\xe4\xb8\xad" : i % 11 == 0 ? "\t" : "x";
+  }
+  const std::string tail = rowTail(row, 10, 100);
+  EXPECT_GE(tail.size(), 100u);
+  EXPECT_LT(tail.size(), 130u);
+  EXPECT_EQ(viewAfterQuestion(tail, 10).answerStart.column,
+            viewAfterQuestion(row, 10).answerStart.column);
+  // A short row is kept whole, as it is shown.
+  EXPECT_EQ(rowTail("Q?\a ", 10, 100), "Q? ");
+}
+
 TEST(LineView, ResizeNeverGoesAboveTheQuestion) {
   LineView view = viewAfterQuestion("Q? ", 10);
   drawAnswer(view, std::string(22, '1'), 22);

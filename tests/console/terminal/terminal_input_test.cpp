@@ -115,18 +115,53 @@ INSTANTIATE_TEST_SUITE_P(
              "5"},
         Case{"StringCutByAnotherSequence", "\x1b]10;rgb:00" + kBackground,
              "<11=rgb:ffff/ffff/dddd>"},
-        Case{"OverLongString", "\x1bP" + std::string(kLongestString, 'x') + "9", "9"},
+        // Longer than any reply: read to its end, or to where it stopped,
+        // and never typed.
+        Case{"OverLongString", "\x1bP" + std::string(kLongestString, 'x') + "9\x1b\\8", "8"},
+        Case{"OverLongStringUnended", "\x1b]" + std::string(5 * kLongestString, 'x') + "9", ""},
+        Case{"OverLongStringToALineEnd", "\x1b]" + std::string(5 * kLongestString, 'x') + "\n7",
+             "<enter>7"},
         // Inside a string, a UTF-8 character's bytes are no C1 controls.
         Case{"Utf8InsideString", "\x1b]2;\xc5\x9c\xe2\x80\x9d\a3", "3"},
         Case{"C1CutsString", "\x1b]2;x\x9b?1c", "<da>"},
         // Both edges of the C1 range: DEL and 0xA0 stay in the string,
-        // 0x80 cuts it, and so does 0x9F, which starts an APC of its own.
+        // 0x80 cuts it and is typed, and 0x9F cuts it too, starting an APC
+        // of its own.
         Case{"C1EdgesCutString",
              "\x1b]2;\x7f\x80"
              "5\x1b]2;\xa0\x9f\a"
              "6\x1b\\"
              "7",
+             "\x80"
              "57"},
+        // An 8-bit sequence that is no whole reply is typed, as on a pipe;
+        // one longer than any reply is not.
+        Case{"EightBitCutByLineEnd",
+             "\x90"
+             "50\n\x9d"
+             "90\n\x9b"
+             "90\n",
+             "\x90"
+             "50<enter>\x9d"
+             "90<enter>\x9b"
+             "90<enter>"},
+        Case{"EightBitUnended",
+             "\x90"
+             "5",
+             "\x90"
+             "5"},
+        Case{"EightBitKeyForms",
+             "\x9b"
+             "A\x8f"
+             "5",
+             "\x9b"
+             "A\x8f"
+             "5"},
+        Case{"EightBitCursorReport",
+             "\x9b"
+             "3;4R",
+             "<at 3,4>"},
+        Case{"EightBitOverLong", "\x90" + std::string(kLongestString + 1, '1') + "\n", "<enter>"},
         Case{"EscapeBeforeAttributes", "\x1b" + kAttributes, "<esc><da>"},
         Case{"CsiOutsideGrammarDropped", "\x1b[12\n", "<enter>"},
         Case{"CursorReport", "\x1b[12;40R\x1b[5R", "<at 12,40>"},
@@ -149,18 +184,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CarriageReturnAndLineFeed", "1\r2\n", "1<enter>2<enter>"},
         Case{"EscapeAlone", "\x1b", "<esc>"},
         Case{"EscapeThenKey", "\x1bx\x1b\x1b", "<esc>x<esc><esc>"},
+        // A string's introducer with nothing after it: Alt+P, Alt+], ...
+        Case{"AltKeysOfStringIntroducers", "\x1bP", "<esc>P"},
+        Case{"StringStoppedAtAPause", "\x1b]10;rgb:1", ""},
         Case{"OtherControlCharactersAreNoText", std::string("\x00\t\x1a\x1c", 4),
              "<ctl><ctl><ctl><ctl>"},
         Case{"Utf8Characters", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80",
              "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
         // Bytes that are no character are text of their own, C1 controls
-        // outside a character are nothing.
+        // outside a character too.
         Case{"BrokenUtf8",
              "\xe4\xb8"
-             "1\xff\x85",
+             "1\xff\x85\x80",
              "\xe4\xb8"
-             "1\xff"},
-        Case{"OverlongAndSurrogateForms", "\xe0\x80\xed\xa0", "\xe0\xed\xa0"}),
+             "1\xff\x85\x80"},
+        Case{"OverlongAndSurrogateForms", "\xe0\x80\xed\xa0", "\xe0\x80\xed\xa0"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // The characters a colour value may hold, on both sides of each edge of
@@ -238,6 +276,38 @@ TEST(TerminalInput, OnlyALoneEscapeWaits) {
   decodeEscapeAlone(decoder, events);
   decodeInput(decoder, "D", events);
   EXPECT_EQ(describe(events), "<left>");
+}
+
+TEST(TerminalInput, APauseEndsAStringBegun) {
+  // What follows the pause is typed, whatever string was begun before it.
+  struct Pause {
+    std::string before;
+    std::string decoded;
+  };
+  const Pause pauses[] = {{"\x1bP", "<esc>P8<enter>"},
+                          {"\x1b_", "<esc>_8<enter>"},
+                          {"\x1bX", "<esc>X8<enter>"},
+                          {"\x1b]", "<esc>]8<enter>"},
+                          {"\x1b^", "<esc>^8<enter>"},
+                          {"\x1bP1;2|", "8<enter>"},
+                          {"\x90",
+                           "\x90"
+                           "8<enter>"},
+                          {"\x1b]10;rgb:0\x1b", "<esc>8<enter>"},
+                          {"\x9b"
+                           "1;",
+                           "\x9b"
+                           "1;8<enter>"}};
+  for (const Pause& pause : pauses) {
+    InputDecoder decoder;
+    std::vector<InputEvent> events;
+    decodeInput(decoder, pause.before, events);
+    EXPECT_TRUE(awaitsEscapeEnd(decoder)) << describe(events);
+    decodeEscapeAlone(decoder, events);
+    EXPECT_FALSE(awaitsEscapeEnd(decoder));
+    decodeInput(decoder, "8\n", events);
+    EXPECT_EQ(describe(events), pause.decoded);
+  }
 }
 
 }  // namespace

@@ -160,6 +160,8 @@ class Terminal:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core files from crashes
+            # Started as from a login shell: Python ignores SIGXFSZ for itself.
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             command = argv or [PROGRAM]
             os.execve(command[0], command, env)
         self.seen = b""
