@@ -152,17 +152,16 @@ class KeysAfterALoneEscape(Scenario):
 
     def test_bytes_that_lead_no_character_leave_the_next_sequence_whole(self):
         # C0 and C1 would lead only overlong forms: each is a byte of its
-        # own, and the 8-bit CSI after it, CSI A, is the Up key: the answer
-        # before comes back.
+        # own, shown as '?'. The 8-bit CSI after it begins a sequence of its
+        # own: a whole reply in that form is dropped; CSI A, no reply, is
+        # typed text.
         for lead in (b"\xc0", b"\xc1"):
-            with self.subTest(lead=lead):
-                s = self.start()
-                s.type(b"0\n")
-                s.wait_for_text("Try again:")
-                s.type(b"4" + lead + b"\x9b\x41")
-                s.wait_for(lambda: s.line_with("Try again:").endswith("Try again: 0"),
-                           "the answer before, recalled")
-                self.assertNotIn("A", s.line_with("Try again:"))
+            for after, shown in ((b"\x9b?62;22c", "4?7"), (b"\x9bA", "4??A7")):
+                with self.subTest(lead=lead, after=after):
+                    s = self.start()
+                    s.type(b"4" + lead + after + b"7")
+                    s.wait_for(lambda: self.answer_line(s).endswith("7"), "the 7 after them")
+                    self.assertEqual(self.answer_line(s), COLUMNS + shown)
 
 
 class WakePipe(Scenario):
