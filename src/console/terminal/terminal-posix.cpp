@@ -7,7 +7,9 @@
 //   asking-posix     the questions to the terminal and its replies
 //   input-posix      what the terminal sends, decoded; the wake pipe
 //   written_row      the text written since the last line end
-//   descriptors-posix  standard input and output
+//   descriptors-posix  standard input and output, and output held
+// with the portable parts beside them: terminal_input (the decoder),
+// line_editor, line_view and list_box.
 // The terminal is given back when the run ends, by end of input or by a
 // signal, and shown again when a stopped run continues.
 #include <errno.h>
