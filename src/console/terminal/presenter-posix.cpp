@@ -440,10 +440,11 @@ bool presenterShowsWholeWindow() {
   return presenter.kind == Kind::wholeWindow;
 }
 
-void presenterShowMode(std::ostream& out, ColourMode mode) {
-  if (presenter.kind == Kind::none) {
-    return;
-  }
+namespace {
+
+// Out of line: presenterShowMode's check is all that runs where no mode is
+// shown, as on a pipe, without this frame's set-up.
+[[gnu::noinline]] void showMode(std::ostream& out, ColourMode mode) {
   presenter.modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
   out << modeSequence(presenter.modeShown);
   if (presenter.kind == Kind::cells) {
@@ -454,6 +455,14 @@ void presenterShowMode(std::ostream& out, ColourMode mode) {
     if (!paint.empty()) {
       writeOut(paint, presenter.editing);
     }
+  }
+}
+
+}  // namespace
+
+void presenterShowMode(std::ostream& out, ColourMode mode) {
+  if (presenter.kind != Kind::none) {
+    showMode(out, mode);
   }
 }
 
