@@ -17,7 +17,6 @@ constexpr std::string_view kQuery = "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
 // and the window title, which few terminals report.
 constexpr std::string_view kQueryAgain =
     "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c";
-constexpr std::string_view kAskCursor = "\x1b[6n";
 // How long the first question waits for the replies, and how long the end
 // of the run waits for replies still to come.
 constexpr long kAskingMilliseconds = 50;
@@ -132,7 +131,7 @@ const TerminalColours& lateReplies() {
 }
 
 int askCursorRow() {
-  writeAllOut(kAskCursor);
+  writeAllOut(kAskCursorPlace);
   placeAsked();
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);

@@ -29,6 +29,9 @@ TerminalColours askTerminal();
 // within a moment; otherwise false, and they come later, to takeReply.
 bool askAfterSetting(std::string_view setting, TerminalColours& replies);
 
+// Asks where the cursor is: the terminal reports its row and column.
+inline constexpr std::string_view kAskCursorPlace = "\x1b[6n";
+
 enum class Reply {
   none,         // a key, not a reply
   taken,        // a reply, taken

@@ -25,15 +25,10 @@ namespace {
 struct WriteBound {
   volatile sig_atomic_t depth = 0;
   int flags = -1;
-  timespec end = {};
+  timespec start = {};
+  int milliseconds = 0;
 };
 WriteBound bound;
-
-long millisecondsUntil(const timespec& end) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000;
-}
 
 // Output held back, read by the signal handlers: the bytes are copied
 // before the size that covers them is set, and the size is taken before
@@ -57,7 +52,7 @@ bool waitFor(int fd, short events) {
   for (;;) {
     int timeout = -1;
     if (bound.depth > 0) {
-      const long left = millisecondsUntil(bound.end);
+      const long left = bound.milliseconds - millisecondsSince(bound.start);
       if (left <= 0) {
         errno = EAGAIN;
         return false;
@@ -74,6 +69,12 @@ bool waitFor(int fd, short events) {
 }
 
 }  // namespace
+
+long millisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
 
 bool writeFully(const char* data, std::size_t size) {
   while (size > 0) {
@@ -108,13 +109,8 @@ void boundWrites(int milliseconds) {
   if (bound.depth++ > 0) {
     return;
   }
-  clock_gettime(CLOCK_MONOTONIC, &bound.end);
-  bound.end.tv_sec += milliseconds / 1000;
-  bound.end.tv_nsec += (milliseconds % 1000) * 1000000L;
-  if (bound.end.tv_nsec >= 1000000000L) {
-    bound.end.tv_sec += 1;
-    bound.end.tv_nsec -= 1000000000L;
-  }
+  clock_gettime(CLOCK_MONOTONIC, &bound.start);
+  bound.milliseconds = milliseconds;
   bound.flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (bound.flags >= 0 && (bound.flags & O_NONBLOCK) == 0) {
     fcntl(STDOUT_FILENO, F_SETFL, bound.flags | O_NONBLOCK);

@@ -6,8 +6,14 @@
 // lowest of the POSIX terminal parts: it calls none of them.
 #pragma once
 
+#include <time.h>
+
 #include <cstddef>
 #include <string_view>
+
+// The milliseconds since `start`, on the monotonic clock that every wait
+// on the terminal counts in. Safe in a signal handler.
+long millisecondsSince(const timespec& start);
 
 // Writes all `size` bytes to standard output, retrying short and
 // interrupted writes; false with errno set when a write fails. Safe in a

@@ -33,7 +33,6 @@ namespace {
 constexpr int kEscapeMilliseconds = 100;
 // After a resize, how long the redraw waits for the cursor's place.
 constexpr long kPlaceMilliseconds = 200;
-constexpr std::string_view kAskPlace = "\x1b[6n";
 constexpr sig_atomic_t kNoList = 0;
 constexpr sig_atomic_t kListBelow = 1;
 constexpr sig_atomic_t kListAbove = 2;
@@ -45,12 +44,6 @@ constexpr std::string_view kOwnCursor = "\x1b[0 q";
 // screen, which gives the screen back as it was when it closes.
 constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view kMainScreen = "\x1b[?1049l";
-constexpr std::string_view kSaveCursor =
-    "\x1b"
-    "7";
-constexpr std::string_view kRestoreCursor =
-    "\x1b"
-    "8";
 
 struct Editing {
   bool on = false;
@@ -163,14 +156,19 @@ std::string csiMove(int count, char final) {
   return count > 0 ? "\x1b[" + std::to_string(count) + final : std::string();
 }
 
-// The last row of the question and the answer, in the view's rows.
+// The row a place is on, in the view's rows: the end of a full row is the
+// start of the next.
+int rowOf(const ScreenPlace& place, const LineView& view) {
+  return place.column >= view.width ? place.row + 1 : place.row;
+}
+
+// The last row of the question and the answer, and the cursor's row.
 int lastRow(const LineView& view) {
-  const ScreenPlace end = view.drawnEnd;
-  return end.column >= view.width ? end.row + 1 : end.row;
+  return rowOf(view.drawnEnd, view);
 }
 
 int cursorRow(const LineView& view) {
-  return view.cursor.column >= view.width ? view.cursor.row + 1 : view.cursor.row;
+  return rowOf(view.cursor, view);
 }
 
 // F7's list drawn at its rows, the cursor put back where it was.
@@ -263,7 +261,7 @@ std::string showList() {
     editing.awaitingListPlace = true;
     clock_gettime(CLOCK_MONOTONIC, &editing.listAskedAt);
     placeAsked();
-    return std::string(kAskPlace);
+    return std::string(kAskCursorPlace);
   }
   if (!editor.listOpen) {
     editing.awaitingListPlace = false;
@@ -360,7 +358,7 @@ long readEditedLine(char* data, long size) {
         // puts the cursor.
         writeAllOut(out);
         out.clear();
-        writeAllOut(kAskPlace);
+        writeAllOut(kAskCursorPlace);
         placeAsked();
         editing.awaitingPlace = true;
         clock_gettime(CLOCK_MONOTONIC, &editing.placeAskedAt);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/terminal/descriptors-posix.h"
+
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
@@ -50,12 +52,6 @@ bool isReply(const InputEvent& event) {
 }
 
 }  // namespace
-
-long millisecondsSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
 
 void openInput(const EditingChars& chars) {
   input.decoder.chars = chars;
@@ -131,10 +127,7 @@ int inputError() {
 }
 
 long millisecondsSinceRead() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - input.lastReadAt.tv_sec) * 1000 +
-         (now.tv_nsec - input.lastReadAt.tv_nsec) / 1000000;
+  return millisecondsSince(input.lastReadAt);
 }
 
 bool inputAwaitsEscapeEnd() {

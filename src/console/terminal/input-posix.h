@@ -10,10 +10,6 @@
 
 #include "console/terminal/terminal_input.h"
 
-// The milliseconds since `start`, on the monotonic clock that the waits for
-// the terminal count in.
-long millisecondsSince(const timespec& start);
-
 // Opens the wake pipe and takes the terminal's own editing characters.
 void openInput(const EditingChars& chars);
 

@@ -70,9 +70,6 @@ constexpr std::string_view kTitleRestore = "\x1b[23;0t";
 constexpr std::string_view kScreenTitleRestore = "\x1b[23;0t\x1b]2;\a";
 
 constexpr int kTabStop = 8;
-// ESC 7 and ESC 8: the cursor's place, and its colours, saved and restored.
-constexpr std::string_view kSaveCursor = "\0337";
-constexpr std::string_view kRestoreCursor = "\0338";
 
 enum class Kind { none, cells, wholeWindow };
 

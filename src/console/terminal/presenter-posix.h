@@ -30,6 +30,14 @@ void coloursAfterSetting(const TerminalColours& replies);
 bool rowsPainted();
 inline constexpr std::string_view kPaintRow = "\x1b[K";
 
+// ESC 7 and ESC 8: the cursor's place, and its colours, saved and restored.
+inline constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+inline constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
+
 // GNU screen paints no background where it erases (its bce option is off
 // by default): there each row written in a mode is also filled with spaces
 // to the window's edge as it starts and before its line end, and a mode
