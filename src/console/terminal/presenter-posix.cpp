@@ -256,6 +256,17 @@ bool showsNothing(const std::string& row) {
   return end.row == 0 && end.column == 0;
 }
 
+// The next `rows` rows below the cursor filled with spaces, each from its
+// first column, where erasing paints nothing.
+std::string fillRowsBelow(int rows, int width) {
+  std::string fill;
+  for (; rows > 0; --rows) {
+    fill += "\r\x1b[B";
+    fill += std::string(static_cast<std::size_t>(width), ' ');
+  }
+  return fill;
+}
+
 // The rows below the cursor, where the terminal says which row it is on.
 int rowsBelowCursor() {
   const int height = queryWindowHeight();
@@ -287,10 +298,7 @@ std::string paintForMode() {
     paint += '\r';
   }
   paint += rowFill(fromStart ? 0 : column, width);
-  for (int rows = rowsBelowCursor(); rows > 0; --rows) {
-    paint += "\r\x1b[B";
-    paint += rowFill(0, width);
-  }
+  paint += fillRowsBelow(rowsBelowCursor(), width);
   paint += kRestoreCursor;
   return paint;
 }
@@ -388,10 +396,7 @@ std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
   }
   paint += rowFill(end.column, view.width);
   const int lastRow = endBefore.column == 0 ? endBefore.row - 1 : endBefore.row;
-  for (int row = end.row + 1; row <= lastRow; ++row) {
-    paint += "\r\x1b[B";
-    paint += rowFill(0, view.width);
-  }
+  paint += fillRowsBelow(lastRow - end.row, view.width);
   paint += kRestoreCursor;
   return paint;
 }
