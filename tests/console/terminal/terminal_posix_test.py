@@ -143,6 +143,27 @@ ANSWERS = {
 }
 
 
+def read_until(fd, seen, wanted, timeout=10):
+    """Reads `fd` after what was `seen` until `wanted` comes: the text up to
+    its end, and what came after it."""
+    end = time.monotonic() + timeout
+    while wanted not in seen:
+        left = end - time.monotonic()
+        if left <= 0:
+            raise AssertionError("no %r in %r" % (wanted, seen[-300:]))
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:  # the program has ended
+                chunk = b""
+            if not chunk:
+                raise AssertionError("ended before %r: %r" % (wanted, seen[-300:]))
+            seen += chunk
+    at = seen.index(wanted) + len(wanted)
+    return seen[:at], seen[at:]
+
+
 class Terminal:
     """The program on a pseudo-terminal, driven as a user and a terminal
     would: `answers` says what the terminal replies to its questions (None:
@@ -174,22 +195,7 @@ class Terminal:
                 self.type(TAKEN)
 
     def read_until(self, wanted, timeout=10):
-        end = time.monotonic() + timeout
-        while wanted not in self.seen:
-            left = end - time.monotonic()
-            if left <= 0:
-                raise AssertionError("no %r in %r" % (wanted, self.seen[-300:]))
-            ready, _, _ = select.select([self.fd], [], [], left)
-            if ready:
-                try:
-                    chunk = os.read(self.fd, 65536)
-                except OSError:  # the program has ended
-                    chunk = b""
-                if not chunk:
-                    raise AssertionError("ended before %r: %r" % (wanted, self.seen[-300:]))
-                self.seen += chunk
-        at = self.seen.index(wanted) + len(wanted)
-        text, self.seen = self.seen[:at], self.seen[at:]
+        text, self.seen = read_until(self.fd, self.seen, wanted, timeout)
         return text
 
     def read_rest(self, timeout=10):

@@ -105,15 +105,7 @@ class Job:
         os.write(self.master, keys)
 
     def read_until(self, wanted, timeout=10):
-        end = time.monotonic() + timeout
-        while wanted not in self.seen:
-            left = end - time.monotonic()
-            if left <= 0:
-                raise AssertionError("no %r in %r" % (wanted, self.seen[-300:]))
-            if select.select([self.master], [], [], left)[0]:
-                self.seen += os.read(self.master, 65536)
-        at = self.seen.index(wanted) + len(wanted)
-        text, self.seen = self.seen[:at], self.seen[at:]
+        text, self.seen = base.read_until(self.master, self.seen, wanted, timeout)
         return text
 
     def fill_output(self):
