@@ -27,6 +27,17 @@ void writeTextThroughStream(std::ostream& out, std::string_view text);
   }
 }
 
+// A number below 100 at `at`, as one copy of its pair of digits: a number
+// below 10 is the second digit of its pair, and the byte after it is not
+// kept. Returns the end of its digits.
+[[gnu::always_inline]] inline char* writeSmallNumber(char* at, unsigned long small) {
+  const bool oneDigit = small < 10;
+  // (The mask leaves the number as it is; it bounds the index for the
+  // compiler's checks of the copy.)
+  std::memcpy(at, kDigitPairs + 2 * (small & 127) + oneDigit, 2);
+  return at + (oneDigit ? 1 : 2);
+}
+
 // writeNumberedText past its commonest case.
 void writeNumberedTextThroughStream(std::ostream& out, std::string_view before, long number,
                                     std::string_view after);
@@ -46,10 +57,7 @@ template <std::size_t kBlock>
   if (buffer != nullptr && size <= kBlock && small < 100 && after.size() <= kAfterRoom) {
     if (char* const room = buffer->room(kBlock + 2 + kAfterRoom)) {
       std::memcpy(room, block, kBlock);
-      char* end = room + size;
-      const bool oneDigit = small < 10;
-      std::memcpy(end, kDigitPairs + 2 * (small & 127) + oneDigit, 2);
-      end += oneDigit ? 1 : 2;
+      char* const end = writeSmallNumber(room + size, small);
       std::memcpy(end, after.data(), after.size());
       buffer->commit(static_cast<std::size_t>(end - room) + after.size());
       return;
@@ -63,18 +71,13 @@ template <std::size_t kBlock>
 void writeIntegerThroughStream(std::ostream& out, long value);
 
 // A plain decimal integer, whatever the stream's format. Inline for the
-// numbers below 100 (the students' numbers, the sizes), copied as one pair
-// of digits straight into standard output's buffer: a number below 10 is
-// the second digit of its pair, and the byte after it is not kept.
+// numbers below 100 (the students' numbers, the sizes), written straight
+// into standard output's buffer.
 [[gnu::always_inline]] inline void writeInteger(std::ostream& out, long value) {
   StandardOutput* const buffer = standardOutputOf(out);
   if (const auto small = static_cast<unsigned long>(value); small < 100 && buffer != nullptr) {
     if (char* const room = buffer->room(2)) {
-      const bool oneDigit = small < 10;
-      // (The mask leaves the number as it is; it bounds the index for the
-      // compiler's checks of the copy.)
-      std::memcpy(room, kDigitPairs + 2 * (small & 127) + oneDigit, 2);
-      buffer->commit(oneDigit ? 1 : 2);
+      buffer->commit(static_cast<std::size_t>(writeSmallNumber(room, small) - room));
       return;
     }
   }

@@ -24,8 +24,8 @@ std::optional<double> askUntil(std::istream& in, std::ostream& out, Accepts acce
                                WriteRejection writeRejection) {
   double v;
   while (readNumber(in, out, v)) {
+    // readNumber has already switched back to the normal colours.
     if (accepts(v)) {
-      useNormalColours(out);
       return v;
     }
     useAlertColours(out);
