@@ -146,6 +146,7 @@ int askCursorRow() {
     for (; seen < eventsWaiting(); ++seen) {
       const InputEvent& event = waitingEvent(seen);
       if (event.kind == InputKind::cursorReport) {
+        placeReported();
         row = event.which;
       }
     }

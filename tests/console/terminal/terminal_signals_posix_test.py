@@ -13,6 +13,7 @@ import os
 import random
 import select
 import signal
+import struct
 import subprocess
 import sys
 import termios
@@ -230,6 +231,36 @@ class IgnoredByTheParent(unittest.TestCase):
                                     status)
                 finally:
                     t.kill()
+
+
+class TheEnd(unittest.TestCase):
+    def test_what_is_typed_after_the_end_is_left_to_the_shell(self):
+        # Inside GNU screen a mode change asks where the cursor is; once
+        # that is answered, the end waits for nothing, and reads nothing.
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        environment = dict(base.xterm_environment(), TERM="screen", STY="1.velmora")
+        program = subprocess.Popen(
+            [base.PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=environment,
+            start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        self.addCleanup(program.kill)
+        seen = b""
+        for answer in (b"", b"abc\n"):
+            # The normal mode at start, then the alert mode.
+            os.write(master, answer)
+            seen = base.read_until(master, seen, b"\x1b[6n")[1]
+            os.write(master, b"\x1b[5;1R")
+        base.read_until(master, seen, b"Try again: ")
+        os.write(master, b"\x04")
+        time.sleep(0.3)
+        os.write(master, b"echo X\n")
+        self.assertEqual(program.wait(timeout=10), 0)
+        ready, _, _ = select.select([slave], [], [], 2)
+        self.assertTrue(ready, "what was typed after the end was read")
+        self.assertEqual(os.read(slave, 100), b"echo X\n")
 
 
 class StopThenContinue(unittest.TestCase):
