@@ -516,6 +516,8 @@ class TheByteFF(unittest.TestCase):
                     s.wait_for_text(COLUMNS.rstrip())
                     s.type(pattern.replace(b"%s", byte))
                     s.wait_for_text("The average score is")
+                    # The next pass's question ends what the pass writes.
+                    s.wait_for_text("for this class?", count=2)
                     screens.append(s.text())
                 self.assertEqual(screens[0], screens[1])
                 answer = next(line for line in pattern.split(b"\n") if b"%s" in line)
