@@ -64,8 +64,17 @@ def find_cycle(graph):
 class IncludeLayers(unittest.TestCase):
     def test_no_cycle_among_the_units(self):
         graph = include_graph(SOURCE_DIR)
-        self.assertIn("console/terminal/terminal-posix", graph)
+        self.assertIn("console/terminal/posix/terminal-posix", graph)
         self.assertIsNone(find_cycle(graph))
+
+    def test_the_terminal_core_is_portable(self):
+        # The core includes only itself: no platform part, no program part.
+        graph = include_graph(SOURCE_DIR)
+        core = [node for node in graph if node.startswith("console/terminal/core/")]
+        self.assertTrue(core)
+        for node in core:
+            outside = {t for t in graph[node] if not t.startswith("console/terminal/core/")}
+            self.assertEqual(outside, set(), node)
 
     def test_a_cycle_is_found(self):
         # The check itself: a part that includes the entry above it.

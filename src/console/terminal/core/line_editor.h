@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/terminal_input.h"
+#include "console/terminal/core/terminal_input.h"
 
 // The longest answer kept, as a terminal's own line editing keeps.
 inline constexpr std::size_t kLongestAnswer = 4095;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/written_row.h"
+#include "console/terminal/core/written_row.h"
 
 namespace {
 

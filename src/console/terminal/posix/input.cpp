@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/input-posix.h"
+#include "console/terminal/posix/input.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/descriptors-posix.h"
+#include "console/terminal/posix/descriptors.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "console/terminal/terminal_input.h"
+#include "console/terminal/core/terminal_input.h"
 
 // Opens the wake pipe and takes the terminal's own editing characters.
 void openInput(const EditingChars& chars);

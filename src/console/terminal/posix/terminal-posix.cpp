@@ -21,12 +21,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal/descriptors-posix.h"
-#include "console/terminal/edit-posix.h"
-#include "console/terminal/presenter-posix.h"
-#include "console/terminal/signals-posix.h"
+#include "console/terminal/core/written_row.h"
+#include "console/terminal/posix/descriptors.h"
+#include "console/terminal/posix/edit.h"
+#include "console/terminal/posix/presenter.h"
+#include "console/terminal/posix/signals.h"
 #include "console/terminal/terminal.h"
-#include "console/terminal/written_row.h"
 
 namespace {
 

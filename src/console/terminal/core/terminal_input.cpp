@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/terminal_input.h"
+#include "console/terminal/core/terminal_input.h"
+
+#include "console/terminal/core/characters.h"
 
 namespace {
 
@@ -48,43 +50,10 @@ void beginString(InputDecoder& decoder, bool osc) {
   decoder.osc = osc;
 }
 
-// The continuation bytes a UTF-8 lead byte announces, 0 for a byte that
-// leads nothing.
-std::size_t continuationsAfter(unsigned char c) {
-  if (c >= 0xc2 && c <= 0xdf) {
-    return 1;
-  }
-  if (c >= 0xe0 && c <= 0xef) {
-    return 2;
-  }
-  if (c >= 0xf0 && c <= 0xf4) {
-    return 3;
-  }
-  return 0;
-}
-
-// Whether `c` may continue the character begun in `character`: the second
-// byte's range depends on the lead, so that overlong forms, surrogates and
-// code points past U+10FFFF are no characters.
+// Whether `c` may continue the character begun in `character`.
 bool continues(const std::string& character, unsigned char c) {
-  if (c < 0x80 || c > 0xbf) {
-    return false;
-  }
-  if (character.size() != 1) {
-    return true;
-  }
-  switch (static_cast<unsigned char>(character[0])) {
-    case 0xe0:
-      return c >= 0xa0;
-    case 0xed:
-      return c <= 0x9f;
-    case 0xf0:
-      return c >= 0x90;
-    case 0xf4:
-      return c <= 0x8f;
-    default:
-      return true;
-  }
+  return character.size() == 1 ? utf8SecondByte(static_cast<unsigned char>(character[0]), c)
+                               : isContinuationByte(c);
 }
 
 bool isDigit(char c) {
@@ -475,7 +444,7 @@ void decodeString(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
     decodeGround(decoder, c, events);
     return;
   }
-  if (const std::size_t count = continuationsAfter(c)) {
+  if (const std::size_t count = utf8Continuations(c)) {
     decoder.character.assign(1, static_cast<char>(c));
     decoder.needed = count;
   }
@@ -601,7 +570,7 @@ void decodeGround(InputDecoder& decoder, unsigned char c, std::vector<InputEvent
     emit(events, controlKey(c));
     return;
   }
-  if (const std::size_t count = continuationsAfter(c)) {
+  if (const std::size_t count = utf8Continuations(c)) {
     decoder.character.assign(1, static_cast<char>(c));
     decoder.needed = count;
     return;
@@ -802,32 +771,15 @@ bool isTitleValue(std::string_view value) {
   if (value.empty() || value.size() > kLongestTitle) {
     return false;
   }
+  // Controls, C1 ones written as characters (U+0080-U+009F) among them,
+  // and bytes that are no character make it none.
   for (std::size_t i = 0; i < value.size();) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == 0x7f) {
-        return false;
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t count = continuationsAfter(c);
-    if (count == 0 || i + count >= value.size()) {
+    char32_t code = 0;
+    const std::size_t length = decodeUtf8(value, i, code);
+    if (length == 0 || isControl(code)) {
       return false;
     }
-    std::string character(1, static_cast<char>(c));
-    for (std::size_t j = 1; j <= count; ++j) {
-      const auto next = static_cast<unsigned char>(value[i + j]);
-      if (!continues(character, next)) {
-        return false;
-      }
-      character += static_cast<char>(next);
-    }
-    // A C1 control written as a character: U+0080-U+009F.
-    if (c == 0xc2 && static_cast<unsigned char>(character[1]) < 0xa0) {
-      return false;
-    }
-    i += count + 1;
+    i += length;
   }
   return true;
 }

@@ -4,7 +4,7 @@
 // answers. Here every byte the terminal sends goes through one decoder,
 // which drops the replies wherever they come, and the program echoes each
 // answer itself, after its own question, while it is typed.
-#include "console/terminal/edit-posix.h"
+#include "console/terminal/posix/edit.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -18,14 +18,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/asking-posix.h"
-#include "console/terminal/descriptors-posix.h"
-#include "console/terminal/input-posix.h"
-#include "console/terminal/line_editor.h"
-#include "console/terminal/line_view.h"
-#include "console/terminal/list_box.h"
-#include "console/terminal/presenter-posix.h"
-#include "console/terminal/written_row.h"
+#include "console/terminal/core/escapes.h"
+#include "console/terminal/core/line_editor.h"
+#include "console/terminal/core/line_view.h"
+#include "console/terminal/core/list_box.h"
+#include "console/terminal/core/written_row.h"
+#include "console/terminal/posix/asking.h"
+#include "console/terminal/posix/descriptors.h"
+#include "console/terminal/posix/input.h"
+#include "console/terminal/posix/presenter.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ constexpr long kPlaceMilliseconds = 200;
 constexpr sig_atomic_t kNoList = 0;
 constexpr sig_atomic_t kListBelow = 1;
 constexpr sig_atomic_t kListAbove = 2;
-// The cursor's shape (DECSCUSR): a block while overwriting, the terminal's
-// own otherwise.
-constexpr std::string_view kBlockCursor = "\x1b[2 q";
-constexpr std::string_view kOwnCursor = "\x1b[0 q";
-// F7's list over the rows above the answer is drawn on the alternate
-// screen, which gives the screen back as it was when it closes.
-constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
-constexpr std::string_view kMainScreen = "\x1b[?1049l";
 
 struct Editing {
   bool on = false;
@@ -152,10 +145,6 @@ std::string cursorShape() {
   return std::string(block ? kBlockCursor : kOwnCursor);
 }
 
-std::string csiMove(int count, char final) {
-  return count > 0 ? "\x1b[" + std::to_string(count) + final : std::string();
-}
-
 // The row a place is on, in the view's rows: the end of a full row is the
 // start of the next.
 int rowOf(const ScreenPlace& place, const LineView& view) {
@@ -183,18 +172,23 @@ std::string drawList() {
   editing.listFirst = box.first;
   std::string out(kSaveCursor);
   const int from = cursorRow(editing.view);
-  out += editing.listTop > from ? csiMove(editing.listTop - from, 'B')
-                                : csiMove(from - editing.listTop, 'A');
+  out += editing.listTop > from ? cursorMove(editing.listTop - from, 'B')
+                                : cursorMove(from - editing.listTop, 'A');
   out += '\r';
   bool firstRow = true;
   for (const std::string& row : listBoxRows(box)) {
-    out += firstRow ? "" : "\x1b[B\r";
+    if (!firstRow) {
+      out += kCursorDown;
+      out += '\r';
+    }
     firstRow = false;
     out += row;
   }
   // Rows of a longer list drawn before.
   for (int i = static_cast<int>(box.shown) + 2; i < editing.listRows; ++i) {
-    out += "\x1b[B\r\x1b[K";
+    out += kCursorDown;
+    out += '\r';
+    out += kEraseRight;
   }
   out += kRestoreCursor;
   return out;
@@ -233,7 +227,7 @@ std::string openList(int row) {
   editing.listTop = -editing.listRows;
   const int questionRow = std::max(row > 0 ? row - cursor : rows - lastRow(view), 1);
   std::string out(kAlternateScreen);
-  out += "\x1b[" + std::to_string(questionRow) + ";1H";
+  out += cursorTo(questionRow, 1);
   view.cursor = {0, 0};
   out += redrawLine(0);
   return out + drawList();
@@ -247,8 +241,9 @@ std::string closeList() {
     return std::string(kMainScreen);
   }
   std::string out(kSaveCursor);
-  out += csiMove(lastRow(editing.view) + 1 - cursorRow(editing.view), 'B');
-  out += "\r\x1b[J";
+  out += cursorMove(lastRow(editing.view) + 1 - cursorRow(editing.view), 'B');
+  out += '\r';
+  out += kEraseBelow;
   out += kRestoreCursor;
   return out;
 }
@@ -383,7 +378,7 @@ long readEditedLine(char* data, long size) {
       }
       if (event.kind == InputKind::clearScreen && !editor.listOpen) {
         // The question and the answer at the top of a clear screen.
-        out += "\x1b[H";
+        out += kCursorHome;
         out += redrawLine(0);
         continue;
       }
@@ -515,7 +510,7 @@ void restoreTerminalMode() {
     // The cursor is at the answer's end: below it, only the list. The
     // main screen has it where it was when the list opened.
     if (editing.listOnScreen == kListBelow) {
-      writeAllOut("\x1b[J");
+      writeAllOut(kEraseBelow);
     } else if (editing.listOnScreen == kListAbove) {
       writeAllOut(kMainScreen);
       moveToAnswerEnd();

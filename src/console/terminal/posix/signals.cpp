@@ -5,16 +5,16 @@
 // (presenter), and the wake pipe (input). They write with the descriptors'
 // signal-safe writes, bounded in time so that a terminal that holds its
 // output does not hold up the signal.
-#include "console/terminal/signals-posix.h"
+#include "console/terminal/posix/signals.h"
 
 #include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include "console/terminal/descriptors-posix.h"
-#include "console/terminal/edit-posix.h"
-#include "console/terminal/input-posix.h"
-#include "console/terminal/presenter-posix.h"
+#include "console/terminal/posix/descriptors.h"
+#include "console/terminal/posix/edit.h"
+#include "console/terminal/posix/input.h"
+#include "console/terminal/posix/presenter.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/asking-posix.h"
+#include "console/terminal/posix/asking.h"
 
 #include <time.h>
 
 #include <algorithm>
 
-#include "console/terminal/descriptors-posix.h"
-#include "console/terminal/input-posix.h"
+#include "console/terminal/core/escapes.h"
+#include "console/terminal/posix/descriptors.h"
+#include "console/terminal/posix/input.h"
 
 namespace {
 

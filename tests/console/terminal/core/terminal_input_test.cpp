@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/terminal_input.h"
+#include "console/terminal/core/terminal_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/line_view.h"
+#include "console/terminal/core/line_view.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/line_editor.h"
-#include "console/terminal/terminal_input.h"
+#include "console/terminal/core/characters.h"
+#include "console/terminal/core/line_editor.h"
+#include "console/terminal/core/terminal_input.h"
 
 namespace {
 

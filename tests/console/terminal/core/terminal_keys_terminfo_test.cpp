@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/terminal_input.h"
+#include "console/terminal/core/terminal_input.h"
 
 namespace {
 

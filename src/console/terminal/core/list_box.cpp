@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/list_box.h"
+#include "console/terminal/core/list_box.h"
 
 #include <algorithm>
 
-#include "console/terminal/line_view.h"
+#include "console/terminal/core/characters.h"
+#include "console/terminal/core/escapes.h"
 
 namespace {
 
@@ -14,18 +15,8 @@ int columnsOf(const std::string& text, std::size_t& cut, int columns) {
   cut = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t next = nextCharacter(text, i);
-    const auto c = static_cast<unsigned char>(text[i]);
-    int width = 1;
-    if (c >= 0x80) {
-      // A rough width for the box: double-width characters count twice.
-      char32_t code = 0;
-      const std::size_t length = next - i;
-      code = c & (length == 2 ? 0x1f : length == 3 ? 0x0f : 0x07);
-      for (std::size_t j = 1; j < length && j < 4; ++j) {
-        code = (code << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3f);
-      }
-      width = codePointWidth(code);
-    }
+    char32_t c = 0;
+    const int width = decodeUtf8(text, i, c) == 0 ? 1 : codePointWidth(c);
     if (taken + width > columns) {
       break;
     }
@@ -70,7 +61,7 @@ std::vector<std::string> listBoxRows(const ListBox& box) {
     std::string text = " " + box.lines[i].substr(0, cut) +
                        std::string(static_cast<std::size_t>(inner - taken), ' ') + " ";
     if (i == box.chosen) {
-      text = "\x1b[7m" + text + "\x1b[27m";
+      text = std::string(kReverseVideo) + text + std::string(kNoReverseVideo);
     }
     rows.push_back("|" + text + "|");
   }

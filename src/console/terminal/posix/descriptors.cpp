@@ -4,7 +4,7 @@
 // instead: the wait happens here, in poll, without a busy loop. A signal
 // handler's writes are non-blocking while they are bounded, with their
 // wait in poll up to the bound's end.
-#include "console/terminal/descriptors-posix.h"
+#include "console/terminal/posix/descriptors.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -19,7 +19,7 @@
 //   the mode would, but for rows that hold text written before;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
-#include "console/terminal/presenter-posix.h"
+#include "console/terminal/posix/presenter.h"
 
 #include <signal.h>
 
@@ -28,9 +28,11 @@
 #include <cstring>
 #include <ostream>
 
-#include "console/terminal/descriptors-posix.h"
-#include "console/terminal/line_view.h"
-#include "console/terminal/written_row.h"
+#include "console/terminal/core/characters.h"
+#include "console/terminal/core/escapes.h"
+#include "console/terminal/core/line_view.h"
+#include "console/terminal/core/written_row.h"
+#include "console/terminal/posix/descriptors.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ constexpr CellShades kCellsDirect = {"\x1b[0;38;2;0;55;218;48;2;249;241;165m",
                                      "\x1b[0;38;2;197;15;31;48;2;97;214;214m"};
 // A mode shown in the cells paints the screen below the cursor in its
 // background; at the end the terminal's own colours take that back.
-constexpr std::string_view kPaintBelow = "\x1b[J";
+constexpr std::string_view kPaintBelow = kEraseBelow;
 constexpr std::string_view kCellRestore = "\x1b[0m\x1b[J";
 
 // Saves the terminal's title on its stack, then sets ours; and takes it back.
@@ -68,8 +70,6 @@ constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORV
 // it reported it, after the stack's pop.
 constexpr std::string_view kTitleRestore = "\x1b[23;0t";
 constexpr std::string_view kScreenTitleRestore = "\x1b[23;0t\x1b]2;\a";
-
-constexpr int kTabStop = 8;
 
 enum class Kind { none, cells, wholeWindow };
 
@@ -111,7 +111,7 @@ void keepTitle(const std::string& title) {
   if (title.empty()) {
     return;
   }
-  const std::string text = std::string(kTitleRestore) + "\x1b]2;" + title + "\a";
+  const std::string text = std::string(kTitleRestore) + operatingSystemCommand("2;" + title);
   if (text.size() <= sizeof presenter.reportedTitleRestore) {
     std::memcpy(presenter.reportedTitleRestore, text.data(), text.size());
     presenter.titleRestore = std::string_view(presenter.reportedTitleRestore, text.size());
@@ -142,14 +142,14 @@ std::string_view colourRestore() {
 // text: its default alone comes back.
 void buildWindowRestore(const TerminalColours& before, const TerminalColours& after) {
   std::string text;
-  text += before.foreground.empty() ? "\x1b]110\a" : "\x1b]10;" + before.foreground + "\a";
-  text += before.background.empty() ? "\x1b]111\a" : "\x1b]11;" + before.background + "\a";
+  text += operatingSystemCommand(before.foreground.empty() ? "110" : "10;" + before.foreground);
+  text += operatingSystemCommand(before.background.empty() ? "111" : "11;" + before.background);
   presenter.cursorColoured = !after.cursor.empty();
   if (presenter.cursorColoured && after.cursor != after.foreground) {
-    text += "\x1b]12;" + after.cursor + "\a";
+    text += operatingSystemCommand("12;" + after.cursor);
   }
   if (presenter.cursorColoured) {
-    text += "\x1b]112\a";
+    text += operatingSystemCommand("112");
   }
   presenter.windowRestoreSize = std::min(text.size(), sizeof presenter.windowRestore);
   std::memcpy(presenter.windowRestore, text.data(), presenter.windowRestoreSize);
@@ -261,7 +261,8 @@ bool showsNothing(const std::string& row) {
 std::string fillRowsBelow(int rows, int width) {
   std::string fill;
   for (; rows > 0; --rows) {
-    fill += "\r\x1b[B";
+    fill += '\r';
+    fill += kCursorDown;
     fill += std::string(static_cast<std::size_t>(width), ' ');
   }
   return fill;
@@ -387,13 +388,9 @@ std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
     return std::string();
   }
   std::string paint(kSaveCursor);
-  if (end.row > view.cursor.row) {
-    paint += "\x1b[" + std::to_string(end.row - view.cursor.row) + 'B';
-  }
+  paint += cursorMove(end.row - view.cursor.row, 'B');
   paint += '\r';
-  if (end.column > 0) {
-    paint += "\x1b[" + std::to_string(end.column) + 'C';
-  }
+  paint += cursorMove(end.column, 'C');
   paint += rowFill(end.column, view.width);
   const int lastRow = endBefore.column == 0 ? endBefore.row - 1 : endBefore.row;
   paint += fillRowsBelow(lastRow - end.row, view.width);

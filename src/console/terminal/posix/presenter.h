@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "console/colour_mode.h"
-#include "console/terminal/asking-posix.h"
-#include "console/terminal/line_view.h"
+#include "console/terminal/core/escapes.h"
+#include "console/terminal/core/line_view.h"
+#include "console/terminal/posix/asking.h"
 
 // At start, with standard output a terminal that TERM names: the title
 // allowed, and GNU screen's ways where it runs inside screen.
@@ -28,15 +29,7 @@ void coloursAfterSetting(const TerminalColours& replies);
 // them, each line end is followed by kPaintRow, which paints the new row in
 // the mode's background before anything is written on it.
 bool rowsPainted();
-inline constexpr std::string_view kPaintRow = "\x1b[K";
-
-// ESC 7 and ESC 8: the cursor's place, and its colours, saved and restored.
-inline constexpr std::string_view kSaveCursor =
-    "\x1b"
-    "7";
-inline constexpr std::string_view kRestoreCursor =
-    "\x1b"
-    "8";
+inline constexpr std::string_view kPaintRow = kEraseRight;
 
 // GNU screen paints no background where it erases (its bce option is off
 // by default): there each row written in a mode is also filled with spaces

@@ -1,101 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/line_view.h"
+#include "console/terminal/core/line_view.h"
 
 #include <algorithm>
 
+#include "console/terminal/core/characters.h"
+#include "console/terminal/core/escapes.h"
+
 namespace {
-
-constexpr int kTabStop = 8;
-
-struct Range {
-  char32_t first;
-  char32_t last;
-};
-
-// Double-width code points: the East Asian wide and fullwidth blocks, and
-// the emoji blocks.
-constexpr Range kWide[] = {
-    {0x1100, 0x115f},   {0x231a, 0x231b},   {0x2329, 0x232a},   {0x23e9, 0x23ec},
-    {0x23f0, 0x23f0},   {0x23f3, 0x23f3},   {0x25fd, 0x25fe},   {0x2614, 0x2615},
-    {0x2648, 0x2653},   {0x267f, 0x267f},   {0x2693, 0x2693},   {0x26a1, 0x26a1},
-    {0x26aa, 0x26ab},   {0x26bd, 0x26be},   {0x26c4, 0x26c5},   {0x26ce, 0x26ce},
-    {0x26d4, 0x26d4},   {0x26ea, 0x26ea},   {0x26f2, 0x26f3},   {0x26f5, 0x26f5},
-    {0x26fa, 0x26fa},   {0x26fd, 0x26fd},   {0x2705, 0x2705},   {0x270a, 0x270b},
-    {0x2728, 0x2728},   {0x274c, 0x274c},   {0x274e, 0x274e},   {0x2753, 0x2755},
-    {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27b0, 0x27b0},   {0x27bf, 0x27bf},
-    {0x2b1b, 0x2b1c},   {0x2b50, 0x2b50},   {0x2b55, 0x2b55},   {0x2e80, 0x303e},
-    {0x3041, 0x33ff},   {0x3400, 0x4dbf},   {0x4e00, 0x9fff},   {0xa000, 0xa4cf},
-    {0xa960, 0xa97f},   {0xac00, 0xd7a3},   {0xf900, 0xfaff},   {0xfe10, 0xfe19},
-    {0xfe30, 0xfe6f},   {0xff00, 0xff60},   {0xffe0, 0xffe6},   {0x16fe0, 0x16fe4},
-    {0x17000, 0x18aff}, {0x1b000, 0x1b2ff}, {0x1f004, 0x1f004}, {0x1f0cf, 0x1f0cf},
-    {0x1f18e, 0x1f18e}, {0x1f191, 0x1f19a}, {0x1f200, 0x1f251}, {0x1f300, 0x1f64f},
-    {0x1f680, 0x1f6ff}, {0x1f7e0, 0x1f7eb}, {0x1f900, 0x1f9ff}, {0x1fa70, 0x1faff},
-    {0x20000, 0x2fffd}, {0x30000, 0x3fffd},
-};
-
-// Zero-width code points: combining marks, joiners and variation
-// selectors.
-constexpr Range kZeroWidth[] = {
-    {0x0300, 0x036f}, {0x0483, 0x0489}, {0x0591, 0x05bd},   {0x05bf, 0x05bf},   {0x05c1, 0x05c2},
-    {0x05c4, 0x05c5}, {0x05c7, 0x05c7}, {0x0610, 0x061a},   {0x064b, 0x065f},   {0x0670, 0x0670},
-    {0x06d6, 0x06dc}, {0x06df, 0x06e4}, {0x0e31, 0x0e31},   {0x0e34, 0x0e3a},   {0x0e47, 0x0e4e},
-    {0x1160, 0x11ff}, {0x1ab0, 0x1aff}, {0x1dc0, 0x1dff},   {0x200b, 0x200f},   {0x2028, 0x202e},
-    {0x2060, 0x2064}, {0x20d0, 0x20ff}, {0x302a, 0x302f},   {0x3099, 0x309a},   {0xfe00, 0xfe0f},
-    {0xfe20, 0xfe2f}, {0xfeff, 0xfeff}, {0x1f3fb, 0x1f3ff}, {0xe0000, 0xe0fff},
-};
-
-template <std::size_t N>
-bool within(const Range (&ranges)[N], char32_t c) {
-  const Range* range = std::upper_bound(
-      ranges, ranges + N, c, [](char32_t value, const Range& r) { return value < r.first; });
-  return range != ranges && c <= (range - 1)->last;
-}
-
-// The code point of the UTF-8 character at `at` and its length in bytes,
-// or length 0 where the bytes are no character.
-std::size_t decodeAt(std::string_view text, std::size_t at, char32_t& c) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) {
-    c = lead;
-    return 1;
-  }
-  std::size_t length = 0;
-  char32_t lowest = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    c = lead & 0x1f;
-    lowest = 0x80;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    c = lead & 0x0f;
-    lowest = 0x800;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    c = lead & 0x07;
-    lowest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(at + i);
-    if (next < 0x80 || next > 0xbf) {
-      return 0;
-    }
-    c = (c << 6) | (next & 0x3f);
-  }
-  if (c < lowest || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
-    return 0;
-  }
-  return length;
-}
-
-bool isControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7f && c < 0xa0);
-}
 
 // The next place for a character `columns` wide written at `at`; `wrapped`
 // when a double-width one does not fit the row's last column.
@@ -125,10 +36,6 @@ bool samePlace(ScreenPlace a, ScreenPlace b) {
   return a.row == b.row && a.column == b.column;
 }
 
-std::string csi(int count, char final) {
-  return "\x1b[" + std::to_string(count) + final;
-}
-
 // The answer's characters from `start`, and the place after the last.
 std::vector<DrawnCharacter> layOut(std::string_view answer, ScreenPlace start, int width,
                                    ScreenPlace& end) {
@@ -141,7 +48,7 @@ std::vector<DrawnCharacter> layOut(std::string_view answer, ScreenPlace start, i
     const std::string_view bytes = answer.substr(i, character.end - i);
     char32_t c = 0;
     int columns = 1;
-    if (decodeAt(answer, i, c) == 0) {
+    if (decodeUtf8(answer, i, c) == 0) {
       character.shown = "?";
     } else if (c == '\t') {
       const ScreenPlace from = normalised(at, width);
@@ -184,7 +91,7 @@ void moveTo(LineView& view, std::string& out, ScreenPlace target) {
   }
   bool columnKnown = !pending;
   if (target.row < cursor.row) {
-    out += csi(cursor.row - target.row, 'A');
+    out += cursorMove(cursor.row - target.row, 'A');
   } else if (target.row > cursor.row) {
     // Line feeds: they make the rows that are not there yet.
     out.append(static_cast<std::size_t>(target.row - cursor.row), '\n');
@@ -194,13 +101,13 @@ void moveTo(LineView& view, std::string& out, ScreenPlace target) {
   } else if (columnKnown && target.column == cursor.column - 1) {
     out += '\b';
   } else if (columnKnown && target.column < cursor.column) {
-    out += csi(cursor.column - target.column, 'D');
+    out += cursorMove(cursor.column - target.column, 'D');
   } else if (columnKnown && target.column > cursor.column) {
-    out += csi(target.column - cursor.column, 'C');
+    out += cursorMove(target.column - cursor.column, 'C');
   } else {
     out += '\r';
     if (target.column > 0) {
-      out += csi(target.column, 'C');
+      out += cursorMove(target.column, 'C');
     }
   }
   cursor = target;
@@ -271,7 +178,7 @@ ScreenPlace placeAfterShown(const std::string& shown, int width, std::size_t lim
     const std::size_t next = nextCharacter(shown, i);
     char32_t c = 0;
     int columns = 1;
-    if (decodeAt(shown, i, c) != 0) {
+    if (decodeUtf8(shown, i, c) != 0) {
       columns = codePointWidth(c);
     }
     bool wrapped = false;
@@ -286,46 +193,6 @@ ScreenPlace placeAfterShown(const std::string& shown, int width, std::size_t lim
 }
 
 }  // namespace
-
-int codePointWidth(char32_t c) {
-  if (within(kZeroWidth, c)) {
-    return 0;
-  }
-  return within(kWide, c) ? 2 : 1;
-}
-
-std::size_t nextCharacter(std::string_view text, std::size_t at) {
-  if (at >= text.size()) {
-    return text.size();
-  }
-  char32_t c = 0;
-  const std::size_t length = decodeAt(text, at, c);
-  if (length == 0) {
-    return at + 1;
-  }
-  std::size_t end = at + length;
-  if (isControl(c)) {
-    return end;
-  }
-  // Zero-width characters belong to the one before them.
-  while (end < text.size()) {
-    char32_t mark = 0;
-    const std::size_t markLength = decodeAt(text, end, mark);
-    if (markLength == 0 || isControl(mark) || codePointWidth(mark) != 0) {
-      break;
-    }
-    end += markLength;
-  }
-  return end;
-}
-
-std::size_t previousCharacter(std::string_view text, std::size_t at) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < at && i < text.size(); i = nextCharacter(text, i)) {
-    start = i;
-  }
-  return start;
-}
 
 LineView viewAfterQuestion(std::string_view question, int width) {
   LineView view;
@@ -377,7 +244,7 @@ std::string drawAnswer(LineView& view, std::string_view answer, std::size_t curs
       }
       const ScreenPlace old = view.drawnEnd;
       const int lastRow = old.column == 0 ? old.row - 1 : old.row;
-      out += lastRow > view.cursor.row ? "\x1b[J" : "\x1b[K";
+      out += lastRow > view.cursor.row ? kEraseBelow : kEraseRight;
     }
   }
   view.drawn = std::move(characters);
@@ -432,9 +299,10 @@ std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view an
                       std::size_t cursor) {
   std::string out;
   if (rowsUp > 0) {
-    out += csi(rowsUp, 'A');
+    out += cursorMove(rowsUp, 'A');
   }
-  out += "\r\x1b[J";
+  out += '\r';
+  out += kEraseBelow;
   view = viewAfterQuestion(view.question, width);
   out += questionShown(view.question);
   out += drawAnswer(view, answer, cursor);

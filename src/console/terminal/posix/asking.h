@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal/terminal_input.h"
+#include "console/terminal/core/terminal_input.h"
 
 struct TerminalColours {
   std::string foreground;  // the reported text colour, empty if none
@@ -28,9 +28,6 @@ TerminalColours askTerminal();
 // setting took shows in the reply. True, with `replies`, when they come
 // within a moment; otherwise false, and they come later, to takeReply.
 bool askAfterSetting(std::string_view setting, TerminalColours& replies);
-
-// Asks where the cursor is: the terminal reports its row and column.
-inline constexpr std::string_view kAskCursorPlace = "\x1b[6n";
 
 enum class Reply {
   none,         // a key, not a reply

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/line_editor.h"
+#include "console/terminal/core/line_editor.h"
 
 #include <gtest/gtest.h>
 

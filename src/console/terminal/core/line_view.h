@@ -4,8 +4,7 @@
 // width after the question, and the bytes that bring the screen from what
 // it shows to what it should show.
 //
-// A character is one UTF-8 character with the zero-width ones after it, or
-// one byte that is none; it moves and erases as one. Double-width
+// Characters are as characters.h has them. Double-width
 // characters take two columns, control characters show as ^X, tabs as
 // spaces up to the next tab stop, and bytes that are no character as '?'.
 #pragma once
@@ -14,13 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Where the character after `at` starts, and where the one before it does.
-std::size_t nextCharacter(std::string_view text, std::size_t at);
-std::size_t previousCharacter(std::string_view text, std::size_t at);
-
-// The columns a code point takes at a terminal: 0, 1 or 2.
-int codePointWidth(char32_t c);
 
 // A place on the screen, in rows from the question's first row. A column
 // equal to the width is the end of a full row: the terminal writes the next

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/line_editor.h"
+#include "console/terminal/core/line_editor.h"
 
-#include "console/terminal/line_view.h"
+#include "console/terminal/core/characters.h"
 
 namespace {
 
