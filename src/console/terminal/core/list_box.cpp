@@ -68,3 +68,23 @@ std::vector<std::string> listBoxRows(const ListBox& box) {
   rows.push_back(edge);
   return rows;
 }
+
+ListPlace placeListBox(std::size_t entries, int windowRows, int windowRow, int cursorRow,
+                       int lastRow) {
+  const int rows = windowRows > 0 ? windowRows : 24;
+  const int wanted = static_cast<int>(entries) + 2;
+  // Rows free below the answer, and above the question.
+  const int below = windowRow > 0 ? rows - windowRow - (lastRow - cursorRow) : 0;
+  const int above = windowRow > 0 ? windowRow - 1 - cursorRow : rows - 1 - lastRow;
+  ListPlace place;
+  if (below >= std::min(wanted, 3) && (below >= wanted || below >= above)) {
+    place.top = lastRow + 1;
+    place.rows = std::min(wanted, below);
+    return place;
+  }
+  place.above = true;
+  place.rows = std::max(std::min(wanted, above), 3);
+  place.top = -place.rows;
+  place.questionRow = std::max(windowRow > 0 ? windowRow - cursorRow : rows - lastRow, 1);
+  return place;
+}

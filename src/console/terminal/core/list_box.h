@@ -26,3 +26,21 @@ ListBox layOutListBox(std::vector<std::string> lines, std::size_t chosen, std::s
 // The box's rows as written, each starting at the box's left edge and
 // leaving the colours as they were.
 std::vector<std::string> listBoxRows(const ListBox& box);
+
+// Where the list opens, in the rows of the question and the answer (from
+// the question's first row, 0): below the answer where there is room
+// enough, else over the rows above the question, which are then drawn
+// again lower, at window row `questionRow` (from 1).
+struct ListPlace {
+  bool above = false;
+  int top = 0;   // the box's first row
+  int rows = 0;  // the rows it may take, frame included
+  int questionRow = 0;
+};
+
+// The place for a list of `entries` lines in a window `windowRows` high
+// (0: not known), with the cursor on the window's row `windowRow` (from 1;
+// 0: not known), which is row `cursorRow` of the question and the answer,
+// whose last row is `lastRow`.
+ListPlace placeListBox(std::size_t entries, int windowRows, int windowRow, int cursorRow,
+                       int lastRow);

@@ -44,41 +44,92 @@ struct Asking {
 };
 Asking asking;
 
-// Waits a moment for the device attributes that end the replies to the
-// question asked last; what is typed meanwhile is kept, up to one read's
-// worth of keys.
-bool awaitReplies() {
+// Waits at most `milliseconds` for replies, each event that comes given to
+// `take`, until `done`; what is typed meanwhile is kept, up to one read's
+// worth of keys, and the replies are dropped from it afterwards. With
+// `pausesStop`, the time stopped by a stop does not count.
+template <typename Take, typename Done>
+void awaitReplies(long milliseconds, bool pausesStop, Take take, Done done) {
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   std::size_t seen = eventsWaiting();
-  while (asking.attributesCame < asking.questionsAsked && !inputEnded() &&
-         eventsWaiting() < kKeysKept) {
-    if (takeContinued()) {
-      // The time stopped does not count.
+  while (!done() && !inputEnded() && eventsWaiting() < kKeysKept) {
+    if (pausesStop && takeContinued()) {
       clock_gettime(CLOCK_MONOTONIC, &start);
     }
-    const long left = kAskingMilliseconds - millisecondsSince(start);
+    const long left = milliseconds - millisecondsSince(start);
     if (left <= 0) {
       break;
     }
     readInput(static_cast<int>(left));
     for (; seen < eventsWaiting(); ++seen) {
-      takeReply(waitingEvent(seen));
+      take(waitingEvent(seen));
     }
   }
-  takeContinued();
-  // The replies are taken: only the keys are left for the answers.
   dropWaitingReplies();
-  return asking.attributesCame == asking.questionsAsked;
+}
+
+// Waits a moment for the device attributes that end the replies to the
+// question asked last.
+bool awaitAttributes() {
+  const auto answered = [] { return asking.attributesCame == asking.questionsAsked; };
+  awaitReplies(kAskingMilliseconds, true, takeReply, answered);
+  takeContinued();
+  return answered();
+}
+
+// One colour component of a reported colour, from 1 to 4 hex digits,
+// scaled to 0-255; -1 when it is none.
+int component(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) {
+    return -1;
+  }
+  unsigned value = 0;
+  for (char c : digits) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) {
+      return -1;
+    }
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  const unsigned largest = (1u << (4 * digits.size())) - 1;
+  return static_cast<int>((value * 255 + largest / 2) / largest);
 }
 
 }  // namespace
+
+bool reportsColour(std::string_view reported, const unsigned (&wanted)[3]) {
+  int values[3] = {-1, -1, -1};
+  if (reported.substr(0, 4) == "rgb:") {
+    reported.remove_prefix(4);
+    for (int& value : values) {
+      const std::size_t end = std::min(reported.find('/'), reported.size());
+      value = component(reported.substr(0, end));
+      reported.remove_prefix(std::min(end + 1, reported.size()));
+    }
+  } else if (reported.size() > 1 && reported[0] == '#' && (reported.size() - 1) % 3 == 0) {
+    const std::size_t size = (reported.size() - 1) / 3;
+    for (std::size_t i = 0; i < 3; ++i) {
+      values[i] = component(reported.substr(1 + i * size, size));
+    }
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int difference = values[i] - static_cast<int>(wanted[i]);
+    if (values[i] < 0 || difference < -1 || difference > 1) {
+      return false;
+    }
+  }
+  return true;
+}
 
 TerminalColours askTerminal() {
   writeAllOut(kQuery);
   asking.questionsAsked = 1;
   clock_gettime(CLOCK_MONOTONIC, &asking.askedAt);
-  const bool answered = awaitReplies();
+  const bool answered = awaitAttributes();
   asking.settled = true;
   return answered ? asking.reported[0] : TerminalColours{};
 }
@@ -89,7 +140,7 @@ bool askAfterSetting(std::string_view setting, TerminalColours& replies) {
   writeAllOut(text);
   asking.questionsAsked = 2;
   clock_gettime(CLOCK_MONOTONIC, &asking.askedAt);
-  if (awaitReplies()) {
+  if (awaitAttributes()) {
     replies = asking.reported[1];
     return true;
   }
@@ -134,26 +185,15 @@ const TerminalColours& lateReplies() {
 int askCursorRow() {
   writeAllOut(kAskCursorPlace);
   placeAsked();
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  std::size_t seen = eventsWaiting();
-  int row = 0;
-  while (row == 0 && !inputEnded() && eventsWaiting() < kKeysKept) {
-    const long left = kCursorRowMilliseconds - millisecondsSince(start);
-    if (left <= 0) {
-      break;
-    }
-    readInput(static_cast<int>(left));
-    for (; seen < eventsWaiting(); ++seen) {
-      const InputEvent& event = waitingEvent(seen);
-      if (event.kind == InputKind::cursorReport) {
-        placeReported();
-        row = event.which;
-      }
-    }
-  }
   // Replies to the colour questions come only where no row is asked.
-  dropWaitingReplies();
+  int row = 0;
+  const auto take = [&row](const InputEvent& event) {
+    if (event.kind == InputKind::cursorReport) {
+      placeReported();
+      row = event.which;
+    }
+  };
+  awaitReplies(kCursorRowMilliseconds, false, take, [&row] { return row != 0; });
   return row;
 }
 

@@ -41,6 +41,11 @@ Reply takeReply(const InputEvent& event);
 // askAfterSetting's replies that came late.
 const TerminalColours& lateReplies();
 
+// A colour reported, rgb:R/G/B or #RGB with 1 to 4 hex digits for each:
+// whether it reads as `wanted` (0-255 each, within 1); unknown forms read
+// as nothing.
+bool reportsColour(std::string_view reported, const unsigned (&wanted)[3]);
+
 // Asks the terminal which row its cursor is on, from 1, and waits a moment
 // for the reply; 0 when none came. What is typed meanwhile is kept.
 int askCursorRow();

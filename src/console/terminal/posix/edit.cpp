@@ -38,15 +38,21 @@ constexpr sig_atomic_t kNoList = 0;
 constexpr sig_atomic_t kListBelow = 1;
 constexpr sig_atomic_t kListAbove = 2;
 
+// The cursor's place asked, whose report the loop waits for: after a
+// resize, to redraw; for F7's list, to open it.
+enum Wait { kResizePlace, kListPlace, kWaits };
+
+struct Deadline {
+  bool armed = false;
+  timespec since = {};
+};
+
 struct Editing {
   bool on = false;
   LineEditor editor;
   LineView view;
   // The window's width, asked again after each resize; 0 until asked.
   int knownWidth = 0;
-  // A resize asked the terminal where the cursor is; the redraw waits.
-  bool awaitingPlace = false;
-  timespec placeAskedAt = {};
   bool endOfInput = false;
   // A line, or part of one, not yet all taken by the reader.
   std::string handedOut;
@@ -61,10 +67,10 @@ struct Editing {
   volatile sig_atomic_t endMoveSize = 0;
   // The block cursor is shown.
   volatile sig_atomic_t blockCursor = 0;
-  // F7's list: waiting for the cursor's place to open it; open, below the
-  // answer or on the alternate screen above it, with the rows it takes.
-  bool awaitingListPlace = false;
-  timespec listAskedAt = {};
+  // What the loop waits for besides input, each until its deadline.
+  Deadline deadlines[kWaits];
+  // F7's list: open, below the answer or on the alternate screen above
+  // it, with the rows it takes.
   bool listShown = false;
   bool listAbove = false;
   // Read by the signal handlers: the list's rows below the answer are
@@ -75,6 +81,23 @@ struct Editing {
   std::size_t listFirst = 0;
 };
 Editing editing;
+
+void arm(Wait wait) {
+  editing.deadlines[wait].armed = true;
+  clock_gettime(CLOCK_MONOTONIC, &editing.deadlines[wait].since);
+}
+
+void disarm(Wait wait) {
+  editing.deadlines[wait].armed = false;
+}
+
+bool armed(Wait wait) {
+  return editing.deadlines[wait].armed;
+}
+
+long millisecondsLeft(Wait wait) {
+  return kPlaceMilliseconds - millisecondsSince(editing.deadlines[wait].since);
+}
 
 int windowWidth() {
   if (editing.knownWidth == 0) {
@@ -131,7 +154,7 @@ std::string redrawLine(int rowsUp) {
 
 // The question and the answer drawn again in a window now `width` wide.
 std::string redrawResized(int reportedColumn) {
-  editing.awaitingPlace = false;
+  disarm(kResizePlace);
   return redrawLine(rowsUpAfterResize(editing.view, windowWidth(), reportedColumn));
 }
 
@@ -197,37 +220,27 @@ std::string drawList() {
 // Opens F7's list where there is room for it, the cursor being on the
 // window's row `row` (from 1; 0: not known).
 std::string openList(int row) {
-  editing.awaitingListPlace = false;
-  LineEditor& editor = editing.editor;
+  disarm(kListPlace);
+  const LineEditor& editor = editing.editor;
   if (!editor.listOpen) {
     return std::string();
   }
   LineView& view = editing.view;
-  const int height = queryWindowHeight();
-  const int rows = height > 0 ? height : 24;
-  const int wanted = static_cast<int>(editor.history.size()) + 2;
-  const int cursor = cursorRow(view);
-  // Rows free below the answer, and above the question.
-  const int below = row > 0 ? rows - row - (lastRow(view) - cursor) : 0;
-  const int above = row > 0 ? row - 1 - cursor : rows - 1 - lastRow(view);
+  const ListPlace place =
+      placeListBox(editor.history.size(), queryWindowHeight(), row, cursorRow(view), lastRow(view));
   editing.listShown = true;
   editing.listFirst = 0;
-  if (below >= std::min(wanted, 3) && (below >= wanted || below >= above)) {
-    editing.listAbove = false;
-    editing.listOnScreen = kListBelow;
-    editing.listTop = lastRow(view) + 1;
-    editing.listRows = std::min(wanted, below);
+  editing.listAbove = place.above;
+  editing.listOnScreen = place.above ? kListAbove : kListBelow;
+  editing.listTop = place.top;
+  editing.listRows = place.rows;
+  if (!place.above) {
     return drawList();
   }
   // Above: on the alternate screen, the question and the answer at the
   // same rows, the list over the rows above them.
-  editing.listAbove = true;
-  editing.listOnScreen = kListAbove;
-  editing.listRows = std::max(std::min(wanted, above), 3);
-  editing.listTop = -editing.listRows;
-  const int questionRow = std::max(row > 0 ? row - cursor : rows - lastRow(view), 1);
   std::string out(kAlternateScreen);
-  out += cursorTo(questionRow, 1);
+  out += cursorTo(place.questionRow, 1);
   view.cursor = {0, 0};
   out += redrawLine(0);
   return out + drawList();
@@ -251,18 +264,229 @@ std::string closeList() {
 // F7's list as the editor has it now.
 std::string showList() {
   const LineEditor& editor = editing.editor;
-  if (editor.listOpen && !editing.listShown && !editing.awaitingListPlace) {
+  if (editor.listOpen && !editing.listShown && !armed(kListPlace)) {
     // Asked after what is drawn: the reply tells where the answer is.
-    editing.awaitingListPlace = true;
-    clock_gettime(CLOCK_MONOTONIC, &editing.listAskedAt);
+    arm(kListPlace);
     placeAsked();
     return std::string(kAskCursorPlace);
   }
   if (!editor.listOpen) {
-    editing.awaitingListPlace = false;
+    disarm(kListPlace);
     return editing.listShown ? closeList() : std::string();
   }
   return editing.listShown ? drawList() : std::string();
+}
+
+// The loop's handlers, one for each thing it waits for.
+
+bool handingOut() {
+  return editing.handedOutTaken < editing.handedOut.size();
+}
+
+// After the end of input: 0 for every read, or the input's error.
+long endOfInput() {
+  if (inputError() != 0) {
+    errno = inputError();
+    return -1;
+  }
+  return 0;
+}
+
+// The question is written: the answer starts after it.
+void beginAnswer() {
+  if (takeResized()) {
+    // Resized while the question was written: it took the new width.
+    editing.knownWidth = 0;
+  }
+  if (rowText().size() > kLongestRow) {
+    rowKeep(rowTail(rowText(), windowWidth(), kLongestRow / 2));
+  }
+  editing.view = viewAfterQuestion(rowText(), windowWidth());
+}
+
+// Continued after a stop: the shell wrote meanwhile. F7's list, taken off
+// the screen at the stop, opens again.
+void onContinued(std::string& out) {
+  editing.listShown = false;
+  editing.listOnScreen = kNoList;
+  takeResized();
+  editing.knownWidth = 0;
+  disarm(kResizePlace);
+  out += redrawLine(0);
+}
+
+void onResized(std::string& out) {
+  editing.knownWidth = 0;
+  if (editing.listShown) {
+    // F7's list opens again in the new window.
+    out += closeList();
+  }
+  if (windowWidth() != editing.view.width) {
+    // Whether the terminal wrapped the rows anew shows in where it puts
+    // the cursor.
+    writeAllOut(out);
+    out.clear();
+    writeAllOut(kAskCursorPlace);
+    placeAsked();
+    arm(kResizePlace);
+  }
+}
+
+// The signal handlers' notes: a continue, or else a resize.
+void takeNotes(std::string& out) {
+  if (takeContinued()) {
+    onContinued(out);
+  } else if (takeResized()) {
+    onResized(out);
+  }
+}
+
+void onPlaceReported(const InputEvent& report, std::string& out) {
+  placeReported();
+  if (armed(kResizePlace)) {
+    out += redrawResized(report.column - 1);
+  } else if (armed(kListPlace)) {
+    out += openList(report.which);
+  }
+}
+
+// A reply to a question asked at start: true when `event` was one.
+bool onReply(const InputEvent& event) {
+  const Reply reply = takeReply(event);
+  if (reply == Reply::lateReplies) {
+    coloursAfterSetting(lateReplies());
+  }
+  return reply != Reply::none;
+}
+
+// One key or reply; true when the key finished the answer, as `outcome`.
+bool onInput(const InputEvent& event, std::string& out, EditOutcome& outcome) {
+  if (event.kind == InputKind::cursorReport) {
+    onPlaceReported(event, out);
+    return false;
+  }
+  if (onReply(event)) {
+    return false;
+  }
+  LineEditor& editor = editing.editor;
+  if (event.kind == InputKind::clearScreen && !editor.listOpen) {
+    // The question and the answer at the top of a clear screen.
+    out += kCursorHome;
+    out += redrawLine(0);
+    return false;
+  }
+  outcome = applyKey(editor, event);
+  if (editor.bell) {
+    editor.bell = false;
+    out += '\a';
+  }
+  return outcome != EditOutcome::editing;
+}
+
+// Takes what is queued until a key finishes the answer: true then.
+bool takeQueued(std::string& out, EditOutcome& outcome) {
+  InputEvent event;
+  while (takeEvent(event)) {
+    if (onInput(event, out, outcome)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int earlier(int timeout, long left) {
+  return timeout < 0 || left < timeout ? static_cast<int>(left) : timeout;
+}
+
+// A cursor's place not reported in time: the redraw goes on without it,
+// and the list opens where it fits without it.
+void onDeadline(Wait wait, std::string& out) {
+  out += wait == kResizePlace ? redrawResized(-1) : openList(0);
+}
+
+// The deadlines passed are handled; the time to the next, or -1.
+int passDeadlines(std::string& out) {
+  int timeout = -1;
+  for (Wait wait : {kResizePlace, kListPlace}) {
+    if (!armed(wait)) {
+      continue;
+    }
+    const long left = millisecondsLeft(wait);
+    if (left <= 0) {
+      onDeadline(wait, out);
+    } else {
+      timeout = earlier(timeout, left);
+    }
+  }
+  return timeout;
+}
+
+// Before a wait: the screen brought up to what the editor holds, unless a
+// redraw waits for the cursor's place.
+void drawChanges(std::string& out) {
+  if (armed(kResizePlace)) {
+    return;
+  }
+  if (editing.listShown && !editing.editor.listOpen) {
+    out += closeList();
+  }
+  const ScreenPlace endBefore = editing.view.drawnEnd;
+  out += drawLine();
+  out += paintErased(editing.view, endBefore);
+  out += showList();
+  out += cursorShape();
+  rememberEndMove();
+}
+
+// A key finished the answer: it is drawn whole, then handed to the reader,
+// with its line feed after Enter.
+long finishAnswer(EditOutcome outcome, std::string& out, char* data, long size) {
+  LineEditor& editor = editing.editor;
+  LineView& view = editing.view;
+  out += showList();
+  if (armed(kResizePlace)) {
+    out += redrawResized(-1);
+  }
+  out += drawLine();
+  if (outcome == EditOutcome::endOfInput) {
+    startNewAnswer(editor, false);
+    out += cursorShape();
+    writeOut(out, false);
+    editing.endOfInput = true;
+    return 0;
+  }
+  std::string answer = editor.answer;
+  if (outcome == EditOutcome::part) {
+    // Handed on without a line end, as the terminal's end-of-file does: it
+    // stays on the screen in front of what is typed next.
+    for (const DrawnCharacter& character : view.drawn) {
+      rowAppend(character.wrapped ? " " + character.shown : character.shown);
+    }
+    startNewAnswer(editor, false);
+  } else {
+    out += moveToEnd(view);
+    out += paintedLineEnd(view.drawnEnd.column, view.width);
+    startNewAnswer(editor, true);
+    answer += '\n';
+  }
+  out += cursorShape();
+  editing.endMoveSize = 0;
+  // Held, with the question that follows, while answers are typed ahead:
+  // written before the next wait.
+  writeOut(out, true);
+  return handOutAnswer(std::move(answer), data, size);
+}
+
+// The terminal is gone: what was typed is handed on as it is.
+long handOnAtEnd(char* data, long size) {
+  editing.endOfInput = true;
+  LineEditor& editor = editing.editor;
+  if (editor.answer.empty()) {
+    return endOfInput();
+  }
+  std::string answer = editor.answer;
+  startNewAnswer(editor, false);
+  return handOutAnswer(std::move(answer), data, size);
 }
 
 }  // namespace
@@ -297,7 +521,7 @@ bool editingAnswers() {
 }
 
 bool answerTypedAhead() {
-  if (editing.handedOutTaken < editing.handedOut.size()) {
+  if (handingOut()) {
     return true;
   }
   for (std::size_t i = 0; i < eventsWaiting(); ++i) {
@@ -310,174 +534,32 @@ bool answerTypedAhead() {
 }
 
 long readEditedLine(char* data, long size) {
-  if (editing.handedOutTaken < editing.handedOut.size()) {
+  if (handingOut()) {
     return handOut(data, size);
   }
   if (editing.endOfInput) {
-    if (inputError() != 0) {
-      errno = inputError();
-      return -1;
-    }
-    return 0;
+    return endOfInput();
   }
-  if (takeResized()) {
-    // Resized while the question was written: it took the new width.
-    editing.knownWidth = 0;
-  }
-  LineEditor& editor = editing.editor;
-  LineView& view = editing.view;
-  if (rowText().size() > kLongestRow) {
-    rowKeep(rowTail(rowText(), windowWidth(), kLongestRow / 2));
-  }
-  view = viewAfterQuestion(rowText(), windowWidth());
+  beginAnswer();
   std::string out;
-  InputEvent event;
   for (;;) {
-    if (takeContinued()) {
-      // Continued after a stop: the shell wrote meanwhile. F7's list,
-      // taken off the screen at the stop, opens again.
-      editing.listShown = false;
-      editing.listOnScreen = kNoList;
-      takeResized();
-      editing.knownWidth = 0;
-      editing.awaitingPlace = false;
-      out += redrawLine(0);
-    } else if (takeResized()) {
-      editing.knownWidth = 0;
-      if (editing.listShown) {
-        // F7's list opens again in the new window.
-        out += closeList();
-      }
-      if (windowWidth() != view.width) {
-        // Whether the terminal wrapped the rows anew shows in where it
-        // puts the cursor.
-        writeAllOut(out);
-        out.clear();
-        writeAllOut(kAskCursorPlace);
-        placeAsked();
-        editing.awaitingPlace = true;
-        clock_gettime(CLOCK_MONOTONIC, &editing.placeAskedAt);
-      }
-    }
-    while (takeEvent(event)) {
-      if (event.kind == InputKind::cursorReport) {
-        placeReported();
-        if (editing.awaitingPlace) {
-          out += redrawResized(event.column - 1);
-        } else if (editing.awaitingListPlace) {
-          out += openList(event.which);
-        }
-        continue;
-      }
-      const Reply reply = takeReply(event);
-      if (reply == Reply::lateReplies) {
-        coloursAfterSetting(lateReplies());
-      }
-      if (reply != Reply::none) {
-        continue;
-      }
-      if (event.kind == InputKind::clearScreen && !editor.listOpen) {
-        // The question and the answer at the top of a clear screen.
-        out += kCursorHome;
-        out += redrawLine(0);
-        continue;
-      }
-      const EditOutcome outcome = applyKey(editor, event);
-      if (editor.bell) {
-        editor.bell = false;
-        out += '\a';
-      }
-      if (outcome == EditOutcome::editing) {
-        continue;
-      }
-      out += showList();
-      if (editing.awaitingPlace) {
-        out += redrawResized(-1);
-      }
-      out += drawLine();
-      if (outcome == EditOutcome::endOfInput) {
-        startNewAnswer(editor, false);
-        out += cursorShape();
-        writeOut(out, false);
-        editing.endOfInput = true;
-        return 0;
-      }
-      std::string answer = editor.answer;
-      if (outcome == EditOutcome::part) {
-        // Handed on without a line end, as the terminal's end-of-file
-        // does: it stays on the screen in front of what is typed next.
-        for (const DrawnCharacter& character : view.drawn) {
-          rowAppend(character.wrapped ? " " + character.shown : character.shown);
-        }
-        startNewAnswer(editor, false);
-      } else {
-        out += moveToEnd(view);
-        if (rowsFilled()) {
-          out += rowFill(view.drawnEnd.column, view.width);
-        }
-        out += '\n';
-        if (rowsPainted()) {
-          out += kPaintRow;
-        }
-        if (rowsFilled()) {
-          out += rowStartFill(view.width);
-        }
-        rowEnded();
-        startNewAnswer(editor, true);
-        answer += '\n';
-      }
-      out += cursorShape();
-      editing.endMoveSize = 0;
-      // Held, with the question that follows, while answers are typed
-      // ahead: written before the next wait.
-      writeOut(out, true);
-      return handOutAnswer(std::move(answer), data, size);
+    takeNotes(out);
+    EditOutcome outcome = EditOutcome::editing;
+    if (takeQueued(out, outcome)) {
+      return finishAnswer(outcome, out, data, size);
     }
     // Keys typed ahead are taken before anything is drawn: a pasted
     // answer is drawn once, whole.
     if (!inputEnded() && readInput(0) == Waited::input) {
       continue;
     }
-    int timeout = -1;
-    if (editing.awaitingPlace) {
-      const long left = kPlaceMilliseconds - millisecondsSince(editing.placeAskedAt);
-      if (left <= 0) {
-        out += redrawResized(-1);
-      } else {
-        timeout = static_cast<int>(left);
-      }
-    }
-    if (editing.awaitingListPlace) {
-      const long left = kPlaceMilliseconds - millisecondsSince(editing.listAskedAt);
-      if (left <= 0) {
-        out += openList(0);
-      } else if (timeout < 0 || left < timeout) {
-        timeout = static_cast<int>(left);
-      }
-    }
-    if (!editing.awaitingPlace) {
-      if (editing.listShown && !editor.listOpen) {
-        out += closeList();
-      }
-      const ScreenPlace endBefore = view.drawnEnd;
-      out += drawLine();
-      out += paintErased(view, endBefore);
-      out += showList();
-      out += cursorShape();
-      rememberEndMove();
-    }
+    int timeout = passDeadlines(out);
+    drawChanges(out);
     // What is held goes out too: the program is about to wait.
     writeOut(out, false);
     out.clear();
     if (inputEnded()) {
-      // The terminal is gone: what was typed is handed on as it is.
-      editing.endOfInput = true;
-      if (!editor.answer.empty()) {
-        std::string answer = editor.answer;
-        startNewAnswer(editor, false);
-        return handOutAnswer(std::move(answer), data, size);
-      }
-      return readEditedLine(data, size);
+      return handOnAtEnd(data, size);
     }
     if (inputAwaitsEscapeEnd()) {
       // Measured from the last read, however often the wait is woken.
@@ -486,9 +568,7 @@ long readEditedLine(char* data, long size) {
         decodeInputEscapeAlone();
         continue;
       }
-      if (timeout < 0 || timeout > left) {
-        timeout = static_cast<int>(left);
-      }
+      timeout = earlier(timeout, left);
     }
     readInput(timeout);
   }

@@ -46,6 +46,17 @@ void wake() {
   }
 }
 
+// The input failed with `error`: it ends here, unless a signal or a
+// non-blocking descriptor cut the call short.
+Waited failed(int error) {
+  if (error == EINTR || error == EAGAIN) {
+    return Waited::woken;
+  }
+  input.error = error;
+  input.ended = true;
+  return Waited::ended;
+}
+
 bool isReply(const InputEvent& event) {
   return event.kind == InputKind::colourReport || event.kind == InputKind::titleReport ||
          event.kind == InputKind::deviceAttributes || event.kind == InputKind::cursorReport;
@@ -72,16 +83,11 @@ Waited readInput(int timeout) {
   const int ready =
       poll(descriptors, input.wakeRead >= 0 ? 2 : 1, sliced ? kSliceMilliseconds : timeout);
   if (ready < 0) {
-    if (errno == EINTR || errno == EAGAIN) {
-      return Waited::signal;
-    }
-    input.error = errno;
-    input.ended = true;
-    return Waited::ended;
+    return failed(errno);
   }
   if (ready == 0) {
     // A slice over is a wake like a signal's: the caller looks again.
-    return sliced ? Waited::signal : Waited::timeout;
+    return sliced ? Waited::woken : Waited::timeout;
   }
   if (input.wakeRead >= 0 && (descriptors[1].revents & POLLIN) != 0) {
     char drained[64];
@@ -89,24 +95,19 @@ Waited readInput(int timeout) {
     }
   }
   if (descriptors[0].revents == 0) {
-    return Waited::signal;
+    return Waited::woken;
   }
   // What poll saw may be gone: a stop in between gave the terminal to the
   // shell, which read it. The read would wait, past the continue's redraw.
   int available = 0;
   if ((descriptors[0].revents & (POLLHUP | POLLERR)) == 0 &&
       ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available == 0) {
-    return Waited::signal;
+    return Waited::woken;
   }
   char chunk[kReadSize];
   const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
   if (count < 0) {
-    if (errno == EINTR || errno == EAGAIN) {
-      return Waited::signal;
-    }
-    input.error = errno;
-    input.ended = true;
-    return Waited::ended;
+    return failed(errno);
   }
   if (count == 0) {
     input.ended = true;

@@ -13,7 +13,11 @@
 // Opens the wake pipe and takes the terminal's own editing characters.
 void openInput(const EditingChars& chars);
 
-enum class Waited { input, timeout, signal, ended };
+// What ended a wait: input read and queued; the time out; a wake with
+// nothing read (a signal's note, the wake pipe, a slice of the wait over,
+// or input that another process read first), after which the caller looks
+// at the notes again; the input's end or failure.
+enum class Waited { input, timeout, woken, ended };
 
 // Waits at most `timeout` milliseconds (-1: as long as it takes) for what
 // the terminal sends, and queues what it decodes.

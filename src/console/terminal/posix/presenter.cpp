@@ -155,56 +155,10 @@ void buildWindowRestore(const TerminalColours& before, const TerminalColours& af
   std::memcpy(presenter.windowRestore, text.data(), presenter.windowRestoreSize);
 }
 
-// One colour component of a reported colour, from 1 to 4 hex digits,
-// scaled to 0-255; -1 when it is none.
-int component(std::string_view digits) {
-  if (digits.empty() || digits.size() > 4) {
-    return -1;
-  }
-  unsigned value = 0;
-  for (char c : digits) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    if (digit < 0) {
-      return -1;
-    }
-    value = value * 16 + static_cast<unsigned>(digit);
-  }
-  const unsigned largest = (1u << (4 * digits.size())) - 1;
-  return static_cast<int>((value * 255 + largest / 2) / largest);
-}
-
-// A reported colour, rgb:R/G/B or #RGB with 1 to 4 digits for each: whether
-// it reads as `wanted`; unknown forms read as nothing.
-bool readsAs(std::string_view reported, const unsigned (&wanted)[3]) {
-  int values[3] = {-1, -1, -1};
-  if (reported.substr(0, 4) == "rgb:") {
-    reported.remove_prefix(4);
-    for (int& value : values) {
-      const std::size_t end = std::min(reported.find('/'), reported.size());
-      value = component(reported.substr(0, end));
-      reported.remove_prefix(std::min(end + 1, reported.size()));
-    }
-  } else if (reported.size() > 1 && reported[0] == '#' && (reported.size() - 1) % 3 == 0) {
-    const std::size_t size = (reported.size() - 1) / 3;
-    for (std::size_t i = 0; i < 3; ++i) {
-      values[i] = component(reported.substr(1 + i * size, size));
-    }
-  }
-  for (std::size_t i = 0; i < 3; ++i) {
-    const int difference = values[i] - static_cast<int>(wanted[i]);
-    if (values[i] < 0 || difference < -1 || difference > 1) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Whether the window took the colours set: it reports them now.
 bool settingTook(const TerminalColours& after) {
-  return readsAs(after.foreground, kNormalText) && readsAs(after.background, kNormalBackground);
+  return reportsColour(after.foreground, kNormalText) &&
+         reportsColour(after.background, kNormalBackground);
 }
 
 // A variable set and not empty.
@@ -254,6 +208,13 @@ bool showsNothing(const std::string& row) {
   }
   const ScreenPlace end = viewAfterQuestion(marks, static_cast<int>(kLongestRow)).answerStart;
   return end.row == 0 && end.column == 0;
+}
+
+// The spaces that fill a row from `column` (from 0) to the edge of a
+// window `width` wide; none for a full row.
+std::string rowFill(int column, int width) {
+  return column < width ? std::string(static_cast<std::size_t>(width - column), ' ')
+                        : std::string();
 }
 
 // The next `rows` rows below the cursor filled with spaces, each from its
@@ -376,11 +337,6 @@ bool rowsFilled() {
   return presenter.screenRows && rowsPainted();
 }
 
-std::string rowFill(int column, int width) {
-  return column < width ? std::string(static_cast<std::size_t>(width - column), ' ')
-                        : std::string();
-}
-
 std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
   const ScreenPlace end = view.drawnEnd;
   if (!rowsFilled() || endBefore.row < end.row ||
@@ -398,8 +354,21 @@ std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
   return paint;
 }
 
-std::string rowStartFill(int width) {
-  return rowFill(0, width) + '\r';
+std::string paintedLineEnd(int column, int width) {
+  const bool fill = rowsFilled();
+  std::string end = fill ? rowFill(column, width) : std::string();
+  end += '\n';
+  if (rowsPainted()) {
+    end += kPaintRow;
+  }
+  if (fill) {
+    // The row started is painted while it is written and typed on, and a
+    // row scrolled in too; the cursor goes back to its start.
+    end += rowFill(0, width);
+    end += '\r';
+  }
+  rowEnded();
+  return end;
 }
 
 std::string painted(std::string_view text) {
@@ -411,15 +380,7 @@ std::string painted(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {
       rowWritten(text.substr(rowStart, i - rowStart));
-      if (fill) {
-        shown += rowFill(columnAfter(rowText(), width), width);
-      }
-      rowEnded();
-      shown += '\n';
-      shown += kPaintRow;
-      if (fill) {
-        shown += rowStartFill(width);
-      }
+      shown += paintedLineEnd(fill ? columnAfter(rowText(), width) : 0, width);
       rowStart = i + 1;
     } else if (fill && text[i] == '\t') {
       // A tab moves over cells without painting them: spaces instead.

@@ -37,20 +37,16 @@ inline constexpr std::string_view kPaintRow = kEraseRight;
 // shown fills the screen below the cursor.
 bool rowsFilled();
 
-// The spaces that fill a row from `column` (from 0) to the edge of a
-// window `width` wide; none for a full row.
-std::string rowFill(int column, int width);
+// A line end written at `column` (from 0) of a row in a window `width`
+// wide, and the painting it takes in cell colours: the row ended filled to
+// the edge and the row started filled, where erasing paints nothing, and
+// the row started painted. Notes that the row ended.
+std::string paintedLineEnd(int column, int width);
 
 // Where erasing paints nothing: after an edit drew `view`'s answer shorter
 // than it was, up to `endBefore`, the cells it erased written as spaces
 // again; the cursor stays where it is.
 std::string paintErased(const LineView& view, const ScreenPlace& endBefore);
-
-// Where erasing paints nothing, a row just started is filled with spaces
-// to the edge of a window `width` wide, then the cursor goes back to its
-// start: the row is painted while it is written and typed on, and a row
-// scrolled in too.
-std::string rowStartFill(int width);
 
 // `text` as the terminal is to show it in cell colours: each line end
 // paints the row it starts, and where erasing paints nothing, each row
