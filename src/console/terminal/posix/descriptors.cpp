@@ -17,28 +17,16 @@
 
 #include <cstring>
 
+#include "console/terminal/posix/handler_state.h"
+
 namespace {
 
-// The signal handlers' bound on their writes: how deep the handlers are
-// nested, standard output's flags before the outermost made it
-// non-blocking, and the bound's end.
-struct WriteBound {
-  volatile sig_atomic_t depth = 0;
-  int flags = -1;
-  timespec start = {};
-  int milliseconds = 0;
-};
-WriteBound bound;
-
-// Output held back, read by the signal handlers: the bytes are copied
-// before the size that covers them is set, and the size is taken before
-// they are written. A stop that lands within an append may show the bytes
-// held before it twice when the run continues.
-struct HeldOutput {
-  char data[1 << 16];
-  volatile sig_atomic_t size = 0;
-};
-HeldOutput held;
+// Output held back, and the signal handlers' bound on their writes, all
+// read by the handlers. The held bytes are copied before the size that
+// covers them is set, and the size is taken before they are written. A
+// stop that lands within an append may show the bytes held before it
+// twice when the run continues.
+HandlerState::Output& output = handlerState.output;
 
 bool wouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
@@ -51,8 +39,8 @@ bool waitFor(int fd, short events) {
   pollfd descriptor = {fd, events, 0};
   for (;;) {
     int timeout = -1;
-    if (bound.depth > 0) {
-      const long left = bound.milliseconds - millisecondsSince(bound.start);
+    if (output.boundDepth > 0) {
+      const long left = output.boundMilliseconds - millisecondsSince(output.boundStart);
       if (left <= 0) {
         errno = EAGAIN;
         return false;
@@ -106,53 +94,53 @@ void writeAllOut(std::string_view text) {
 }
 
 void boundWrites(int milliseconds) {
-  if (bound.depth++ > 0) {
+  if (output.boundDepth++ > 0) {
     return;
   }
-  clock_gettime(CLOCK_MONOTONIC, &bound.start);
-  bound.milliseconds = milliseconds;
-  bound.flags = fcntl(STDOUT_FILENO, F_GETFL);
-  if (bound.flags >= 0 && (bound.flags & O_NONBLOCK) == 0) {
-    fcntl(STDOUT_FILENO, F_SETFL, bound.flags | O_NONBLOCK);
+  clock_gettime(CLOCK_MONOTONIC, &output.boundStart);
+  output.boundMilliseconds = milliseconds;
+  output.flagsBeforeBound = fcntl(STDOUT_FILENO, F_GETFL);
+  if (output.flagsBeforeBound >= 0 && (output.flagsBeforeBound & O_NONBLOCK) == 0) {
+    fcntl(STDOUT_FILENO, F_SETFL, output.flagsBeforeBound | O_NONBLOCK);
   }
 }
 
 void unboundWrites() {
-  if (--bound.depth == 0) {
+  if (--output.boundDepth == 0) {
     endWriteBounds();
   }
 }
 
 void endWriteBounds() {
-  if (bound.flags >= 0 && (bound.flags & O_NONBLOCK) == 0) {
-    fcntl(STDOUT_FILENO, F_SETFL, bound.flags);
+  if (output.flagsBeforeBound >= 0 && (output.flagsBeforeBound & O_NONBLOCK) == 0) {
+    fcntl(STDOUT_FILENO, F_SETFL, output.flagsBeforeBound);
   }
 }
 
 bool writeHeldOutput() {
-  const std::size_t size = static_cast<std::size_t>(held.size);
-  held.size = 0;
-  return writeFully(held.data, size);
+  const std::size_t size = static_cast<std::size_t>(output.heldSize);
+  output.heldSize = 0;
+  return writeFully(output.held, size);
 }
 
 bool writeOut(std::string_view text, bool hold) {
-  const std::size_t size = static_cast<std::size_t>(held.size);
+  const std::size_t size = static_cast<std::size_t>(output.heldSize);
   if (size == 0 && !hold) {
     return writeFully(text.data(), text.size());
   }
-  if (size + text.size() > sizeof held.data) {
+  if (size + text.size() > sizeof output.held) {
     if (!writeHeldOutput()) {
       return false;
     }
-    if (hold && text.size() <= sizeof held.data) {
-      std::memcpy(held.data, text.data(), text.size());
-      held.size = static_cast<sig_atomic_t>(text.size());
+    if (hold && text.size() <= sizeof output.held) {
+      std::memcpy(output.held, text.data(), text.size());
+      output.heldSize = static_cast<sig_atomic_t>(text.size());
       return true;
     }
     return writeFully(text.data(), text.size());
   }
-  std::memcpy(held.data + size, text.data(), text.size());
-  held.size = static_cast<sig_atomic_t>(size + text.size());
+  std::memcpy(output.held + size, text.data(), text.size());
+  output.heldSize = static_cast<sig_atomic_t>(size + text.size());
   return hold || writeHeldOutput();
 }
 

@@ -25,6 +25,7 @@
 #include "console/terminal/core/written_row.h"
 #include "console/terminal/posix/asking.h"
 #include "console/terminal/posix/descriptors.h"
+#include "console/terminal/posix/handler_state.h"
 #include "console/terminal/posix/input.h"
 #include "console/terminal/posix/presenter.h"
 
@@ -34,9 +35,6 @@ namespace {
 constexpr int kEscapeMilliseconds = 100;
 // After a resize, how long the redraw waits for the cursor's place.
 constexpr long kPlaceMilliseconds = 200;
-constexpr sig_atomic_t kNoList = 0;
-constexpr sig_atomic_t kListBelow = 1;
-constexpr sig_atomic_t kListAbove = 2;
 
 // The cursor's place asked, whose report the loop waits for: after a
 // resize, to redraw; for F7's list, to open it.
@@ -57,30 +55,19 @@ struct Editing {
   // A line, or part of one, not yet all taken by the reader.
   std::string handedOut;
   std::size_t handedOutTaken = 0;
-  // Read by the signal handlers, all set before they are installed but
-  // for the move, which is empty while it is being changed.
-  termios ownMode = {};
-  termios editingMode = {};
-  volatile sig_atomic_t modeSet = 0;
-  // What takes the cursor to the end of the answer drawn.
-  char endMove[64] = {};
-  volatile sig_atomic_t endMoveSize = 0;
-  // The block cursor is shown.
-  volatile sig_atomic_t blockCursor = 0;
   // What the loop waits for besides input, each until its deadline.
   Deadline deadlines[kWaits];
   // F7's list: open, below the answer or on the alternate screen above
   // it, with the rows it takes.
   bool listShown = false;
   bool listAbove = false;
-  // Read by the signal handlers: the list's rows below the answer are
-  // erased, the alternate screen left, at an ending or a stop.
-  volatile sig_atomic_t listOnScreen = kNoList;
   int listTop = 0;  // its first row, in the view's rows
   int listRows = 0;
   std::size_t listFirst = 0;
 };
 Editing editing;
+// What the signal handlers read of it.
+HandlerState::Edit& shared = handlerState.edit;
 
 void arm(Wait wait) {
   editing.deadlines[wait].armed = true;
@@ -130,12 +117,12 @@ unsigned char editingChar(const termios& mode, int which) {
 }
 
 void rememberEndMove() {
-  editing.endMoveSize = 0;
+  shared.endMoveSize = 0;
   LineView moved = editing.view;
   const std::string move = moveToEnd(moved);
-  if (move.size() <= sizeof editing.endMove) {
-    std::memcpy(editing.endMove, move.data(), move.size());
-    editing.endMoveSize = static_cast<sig_atomic_t>(move.size());
+  if (move.size() <= sizeof shared.endMove) {
+    std::memcpy(shared.endMove, move.data(), move.size());
+    shared.endMoveSize = static_cast<sig_atomic_t>(move.size());
   }
 }
 
@@ -161,10 +148,10 @@ std::string redrawResized(int reportedColumn) {
 // The cursor's shape as overwriting asks.
 std::string cursorShape() {
   const sig_atomic_t block = editing.editor.overwrite ? 1 : 0;
-  if (block == editing.blockCursor) {
+  if (block == shared.blockCursor) {
     return std::string();
   }
-  editing.blockCursor = block;
+  shared.blockCursor = block;
   return std::string(block ? kBlockCursor : kOwnCursor);
 }
 
@@ -231,7 +218,7 @@ std::string openList(int row) {
   editing.listShown = true;
   editing.listFirst = 0;
   editing.listAbove = place.above;
-  editing.listOnScreen = place.above ? kListAbove : kListBelow;
+  shared.listOnScreen = place.above ? kListAbove : kListBelow;
   editing.listTop = place.top;
   editing.listRows = place.rows;
   if (!place.above) {
@@ -249,7 +236,7 @@ std::string openList(int row) {
 // Closes F7's list: the rows it took are as they were.
 std::string closeList() {
   editing.listShown = false;
-  editing.listOnScreen = kNoList;
+  shared.listOnScreen = kNoList;
   if (editing.listAbove) {
     return std::string(kMainScreen);
   }
@@ -308,7 +295,7 @@ void beginAnswer() {
 // the screen at the stop, opens again.
 void onContinued(std::string& out) {
   editing.listShown = false;
-  editing.listOnScreen = kNoList;
+  shared.listOnScreen = kNoList;
   takeResized();
   editing.knownWidth = 0;
   disarm(kResizePlace);
@@ -470,7 +457,7 @@ long finishAnswer(EditOutcome outcome, std::string& out, char* data, long size) 
     answer += '\n';
   }
   out += cursorShape();
-  editing.endMoveSize = 0;
+  shared.endMoveSize = 0;
   // Held, with the question that follows, while answers are typed ahead:
   // written before the next wait.
   writeOut(out, true);
@@ -492,25 +479,25 @@ long handOnAtEnd(char* data, long size) {
 }  // namespace
 
 bool startEditing() {
-  if (tcgetattr(STDIN_FILENO, &editing.ownMode) != 0) {
+  if (tcgetattr(STDIN_FILENO, &shared.ownMode) != 0) {
     return false;
   }
-  editing.editingMode = editing.ownMode;
-  editing.editingMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  editing.editingMode.c_cc[VMIN] = 1;
-  editing.editingMode.c_cc[VTIME] = 0;
-  editing.modeSet = 1;
+  shared.editingMode = shared.ownMode;
+  shared.editingMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  shared.editingMode.c_cc[VMIN] = 1;
+  shared.editingMode.c_cc[VTIME] = 0;
+  shared.modeSet = 1;
   // TCSANOW: what the user typed already stays in the input queue.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &editing.editingMode) != 0) {
-    editing.modeSet = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &shared.editingMode) != 0) {
+    shared.modeSet = 0;
     return false;
   }
   EditingChars chars;
-  chars.erase = editingChar(editing.ownMode, VERASE);
-  chars.kill = editingChar(editing.ownMode, VKILL);
-  chars.wordErase = editingChar(editing.ownMode, VWERASE);
-  chars.endOfFile = editingChar(editing.ownMode, VEOF);
-  chars.literalNext = editingChar(editing.ownMode, VLNEXT);
+  chars.erase = editingChar(shared.ownMode, VERASE);
+  chars.kill = editingChar(shared.ownMode, VKILL);
+  chars.wordErase = editingChar(shared.ownMode, VWERASE);
+  chars.endOfFile = editingChar(shared.ownMode, VEOF);
+  chars.literalNext = editingChar(shared.ownMode, VLNEXT);
   openInput(chars);
   editing.on = true;
   return true;
@@ -579,45 +566,45 @@ void finishEditing() {
     return;
   }
   awaitLateReplies();
-  editing.modeSet = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &editing.ownMode);
+  shared.modeSet = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &shared.ownMode);
   editing.on = false;
 }
 
 void restoreTerminalMode() {
-  if (editing.modeSet) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &editing.ownMode);
+  if (shared.modeSet) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &shared.ownMode);
     // The cursor is at the answer's end: below it, only the list. The
     // main screen has it where it was when the list opened.
-    if (editing.listOnScreen == kListBelow) {
+    if (shared.listOnScreen == kListBelow) {
       writeAllOut(kEraseBelow);
-    } else if (editing.listOnScreen == kListAbove) {
+    } else if (shared.listOnScreen == kListAbove) {
       writeAllOut(kMainScreen);
       moveToAnswerEnd();
     }
-    if (editing.blockCursor) {
+    if (shared.blockCursor) {
       writeAllOut(kOwnCursor);
     }
   }
 }
 
 void resumeTerminalMode() {
-  if (editing.modeSet) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &editing.editingMode);
-    if (editing.blockCursor) {
+  if (shared.modeSet) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &shared.editingMode);
+    if (shared.blockCursor) {
       writeAllOut(kBlockCursor);
     }
   }
 }
 
 void moveToAnswerEnd() {
-  if (editing.modeSet) {
-    writeAllOut(std::string_view(editing.endMove, static_cast<std::size_t>(editing.endMoveSize)));
+  if (shared.modeSet) {
+    writeAllOut(std::string_view(shared.endMove, static_cast<std::size_t>(shared.endMoveSize)));
   }
 }
 
 void noteContinued() {
-  if (editing.modeSet) {
+  if (shared.modeSet) {
     noteContinuedInput();
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/terminal/posix/descriptors.h"
+#include "console/terminal/posix/handler_state.h"
 
 namespace {
 
@@ -30,19 +31,15 @@ struct TerminalInput {
   bool ended = false;
   int error = 0;
   timespec lastReadAt = {};
-  // Read by the signal handlers: the wake pipe is opened before the
-  // handlers that write to it are installed; the flags are theirs.
-  int wakeRead = -1;
-  int wakeWrite = -1;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t continued = 0;
 };
 TerminalInput input;
+// The wake pipe and the handlers' notes.
+HandlerState::Input& notes = handlerState.input;
 
 void wake() {
-  if (input.wakeWrite >= 0) {
+  if (notes.wakeWrite >= 0) {
     const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(input.wakeWrite, &byte, 1);
+    [[maybe_unused]] const ssize_t written = write(notes.wakeWrite, &byte, 1);
   }
 }
 
@@ -72,16 +69,16 @@ void openInput(const EditingChars& chars) {
       fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
       fcntl(end, F_SETFD, FD_CLOEXEC);
     }
-    input.wakeRead = wakePipe[0];
-    input.wakeWrite = wakePipe[1];
+    notes.wakeRead = wakePipe[0];
+    notes.wakeWrite = wakePipe[1];
   }
 }
 
 Waited readInput(int timeout) {
-  pollfd descriptors[2] = {{STDIN_FILENO, POLLIN, 0}, {input.wakeRead, POLLIN, 0}};
-  const bool sliced = input.wakeRead < 0 && (timeout < 0 || timeout > kSliceMilliseconds);
+  pollfd descriptors[2] = {{STDIN_FILENO, POLLIN, 0}, {notes.wakeRead, POLLIN, 0}};
+  const bool sliced = notes.wakeRead < 0 && (timeout < 0 || timeout > kSliceMilliseconds);
   const int ready =
-      poll(descriptors, input.wakeRead >= 0 ? 2 : 1, sliced ? kSliceMilliseconds : timeout);
+      poll(descriptors, notes.wakeRead >= 0 ? 2 : 1, sliced ? kSliceMilliseconds : timeout);
   if (ready < 0) {
     return failed(errno);
   }
@@ -89,9 +86,9 @@ Waited readInput(int timeout) {
     // A slice over is a wake like a signal's: the caller looks again.
     return sliced ? Waited::woken : Waited::timeout;
   }
-  if (input.wakeRead >= 0 && (descriptors[1].revents & POLLIN) != 0) {
+  if (notes.wakeRead >= 0 && (descriptors[1].revents & POLLIN) != 0) {
     char drained[64];
-    while (read(input.wakeRead, drained, sizeof drained) > 0) {
+    while (read(notes.wakeRead, drained, sizeof drained) > 0) {
     }
   }
   if (descriptors[0].revents == 0) {
@@ -168,27 +165,27 @@ void dropEvents() {
 }
 
 void noteResized() {
-  input.resized = 1;
+  notes.resized = 1;
   wake();
 }
 
 void noteContinuedInput() {
-  input.continued = 1;
+  notes.continued = 1;
   wake();
 }
 
 bool takeResized() {
-  if (!input.resized) {
+  if (!notes.resized) {
     return false;
   }
-  input.resized = 0;
+  notes.resized = 0;
   return true;
 }
 
 bool takeContinued() {
-  if (!input.continued) {
+  if (!notes.continued) {
     return false;
   }
-  input.continued = 0;
+  notes.continued = 0;
   return true;
 }

@@ -33,6 +33,7 @@
 #include "console/terminal/core/line_view.h"
 #include "console/terminal/core/written_row.h"
 #include "console/terminal/posix/descriptors.h"
+#include "console/terminal/posix/handler_state.h"
 
 namespace {
 
@@ -49,10 +50,6 @@ constexpr std::string_view kWindowTrial = kWindowNormal.substr(0, kWithoutCursor
 constexpr unsigned kNormalText[] = {0x00, 0x37, 0xda};
 constexpr unsigned kNormalBackground[] = {0xf9, 0xf1, 0xa5};
 
-struct CellShades {
-  std::string_view normal;
-  std::string_view alert;
-};
 constexpr CellShades kCells16 = {"\x1b[0;34;103m", "\x1b[0;31;106m"};
 constexpr CellShades kCells256 = {"\x1b[0;38;5;26;48;5;229m", "\x1b[0;38;5;160;48;5;80m"};
 constexpr CellShades kCellsDirect = {"\x1b[0;38;2;0;55;218;48;2;249;241;165m",
@@ -71,12 +68,7 @@ constexpr std::string_view kTitleSequence = "\x1b[22;0t\x1b]2;Velmora - by QUORV
 constexpr std::string_view kTitleRestore = "\x1b[23;0t";
 constexpr std::string_view kScreenTitleRestore = "\x1b[23;0t\x1b]2;\a";
 
-enum class Kind { none, cells, wholeWindow };
-
-// What the terminal shows of ours.
-constexpr sig_atomic_t kNoMode = 0;
-constexpr sig_atomic_t kNormalMode = 1;
-constexpr sig_atomic_t kAlertMode = 2;
+using Kind = ModeKind;
 
 struct Presenter {
   bool titleAllowed = false;
@@ -89,47 +81,43 @@ struct Presenter {
   bool rowsAsked = false;
   // The colours the window reported at start.
   TerminalColours ownColours;
-  // Read by the signal handlers. The kind, the shades and the restores are
-  // set while the run starts and when late replies show the window kept
-  // its colours; the mode and the title shown are theirs to read at any
-  // time.
-  Kind kind = Kind::none;
-  CellShades cellShades = kCells16;
-  bool cursorColoured = false;
-  // The window's own colours, sent back at the end; built ahead so that a
-  // signal handler can write it.
-  char windowRestore[3 * 64 + 24] = {};
-  std::size_t windowRestoreSize = 0;
-  char reportedTitleRestore[8 + 120 + 8] = {};
-  std::string_view titleRestore = kTitleRestore;
-  volatile sig_atomic_t modeShown = kNoMode;
-  volatile sig_atomic_t titled = 0;
 };
 Presenter presenter;
+// What the signal handlers read: the window's own colours and title among
+// them, built ahead so that a handler can write them.
+HandlerState::Presenter& shown = handlerState.presenter;
+
+bool rowsPainted() {
+  return shown.kind == Kind::cells && shown.modeShown != kNoMode;
+}
+
+bool rowsFilled() {
+  return presenter.screenRows && rowsPainted();
+}
 
 void keepTitle(const std::string& title) {
   if (title.empty()) {
     return;
   }
   const std::string text = std::string(kTitleRestore) + operatingSystemCommand("2;" + title);
-  if (text.size() <= sizeof presenter.reportedTitleRestore) {
-    std::memcpy(presenter.reportedTitleRestore, text.data(), text.size());
-    presenter.titleRestore = std::string_view(presenter.reportedTitleRestore, text.size());
+  if (text.size() <= sizeof shown.reportedTitleRestore) {
+    std::memcpy(shown.reportedTitleRestore, text.data(), text.size());
+    shown.titleRestore = std::string_view(shown.reportedTitleRestore, text.size());
   }
 }
 
 std::string_view modeSequence(sig_atomic_t mode) {
   const bool alert = mode == kAlertMode;
-  if (presenter.kind == Kind::wholeWindow) {
+  if (shown.kind == Kind::wholeWindow) {
     const std::string_view colours = alert ? kWindowAlert : kWindowNormal;
-    return presenter.cursorColoured ? colours : colours.substr(0, kWithoutCursor);
+    return shown.cursorColoured ? colours : colours.substr(0, kWithoutCursor);
   }
-  return alert ? presenter.cellShades.alert : presenter.cellShades.normal;
+  return alert ? shown.cellShades.alert : shown.cellShades.normal;
 }
 
 std::string_view colourRestore() {
-  if (presenter.kind == Kind::wholeWindow) {
-    return std::string_view(presenter.windowRestore, presenter.windowRestoreSize);
+  if (shown.kind == Kind::wholeWindow) {
+    return std::string_view(shown.windowRestore, shown.windowRestoreSize);
   }
   return kCellRestore;
 }
@@ -144,15 +132,15 @@ void buildWindowRestore(const TerminalColours& before, const TerminalColours& af
   std::string text;
   text += operatingSystemCommand(before.foreground.empty() ? "110" : "10;" + before.foreground);
   text += operatingSystemCommand(before.background.empty() ? "111" : "11;" + before.background);
-  presenter.cursorColoured = !after.cursor.empty();
-  if (presenter.cursorColoured && after.cursor != after.foreground) {
+  shown.cursorColoured = !after.cursor.empty();
+  if (shown.cursorColoured && after.cursor != after.foreground) {
     text += operatingSystemCommand("12;" + after.cursor);
   }
-  if (presenter.cursorColoured) {
+  if (shown.cursorColoured) {
     text += operatingSystemCommand("112");
   }
-  presenter.windowRestoreSize = std::min(text.size(), sizeof presenter.windowRestore);
-  std::memcpy(presenter.windowRestore, text.data(), presenter.windowRestoreSize);
+  shown.windowRestoreSize = std::min(text.size(), sizeof shown.windowRestore);
+  std::memcpy(shown.windowRestore, text.data(), shown.windowRestoreSize);
 }
 
 // Whether the window took the colours set: it reports them now.
@@ -269,8 +257,10 @@ std::string paintForMode() {
 
 void presenterOpen() {
   presenter.titleAllowed = true;
+  shown.cellShades = kCells16;
+  shown.titleRestore = kTitleRestore;
   if (insideScreen()) {
-    presenter.titleRestore = kScreenTitleRestore;
+    shown.titleRestore = kScreenTitleRestore;
     presenter.screenRows = true;
   }
 }
@@ -281,9 +271,9 @@ void presenterChoose(bool editing) {
   if (environmentHas("NO_COLOR")) {
     return;
   }
-  presenter.kind = Kind::cells;
+  shown.kind = Kind::cells;
   const bool tmux = environmentHas("TMUX");
-  presenter.cellShades = shadesTaken(tmux, presenter.screenRows);
+  shown.cellShades = shadesTaken(tmux, presenter.screenRows);
   // GNU screen answers the device attributes itself at once, but passes the
   // colour questions on to the outer terminal: it is not asked.
   if (presenter.screenRows || !editing) {
@@ -295,24 +285,24 @@ void presenterChoose(bool editing) {
     return;
   }
   // Whole window until the replies show otherwise: they may come late.
-  presenter.kind = Kind::wholeWindow;
+  shown.kind = Kind::wholeWindow;
   buildWindowRestore(own, TerminalColours{});
-  presenter.modeShown = kNormalMode;
+  shown.modeShown = kNormalMode;
   TerminalColours after;
   const bool answered = askAfterSetting(kWindowTrial, after);
   if (answered || own.foreground.empty() || own.background.empty()) {
     // Nothing shown yet but the trial: the first mode comes as settled.
-    presenter.modeShown = kNoMode;
+    shown.modeShown = kNoMode;
     coloursAfterSetting(after);
-    if (presenter.kind == Kind::wholeWindow) {
-      presenter.modeShown = kNormalMode;
+    if (shown.kind == Kind::wholeWindow) {
+      shown.modeShown = kNormalMode;
     }
   }
 }
 
 void coloursAfterSetting(const TerminalColours& after) {
   keepTitle(after.title);
-  if (presenter.kind != Kind::wholeWindow) {
+  if (shown.kind != Kind::wholeWindow) {
     return;
   }
   if (settingTook(after)) {
@@ -323,18 +313,14 @@ void coloursAfterSetting(const TerminalColours& after) {
   // shown is shown in the cells from now on. An answer may be being typed:
   // nothing is painted over it.
   writeAllOut(colourRestore());
-  presenter.kind = Kind::cells;
-  if (presenter.modeShown != kNoMode) {
-    writeAllOut(modeSequence(presenter.modeShown));
+  shown.kind = Kind::cells;
+  if (shown.modeShown != kNoMode) {
+    writeAllOut(modeSequence(shown.modeShown));
   }
 }
 
-bool rowsPainted() {
-  return presenter.kind == Kind::cells && presenter.modeShown != kNoMode;
-}
-
-bool rowsFilled() {
-  return presenter.screenRows && rowsPainted();
+bool presenterPaints(std::string_view text) {
+  return rowsFilled() || (rowsPainted() && text.find('\n') != std::string_view::npos);
 }
 
 std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
@@ -359,7 +345,7 @@ std::string paintedLineEnd(int column, int width) {
   std::string end = fill ? rowFill(column, width) : std::string();
   end += '\n';
   if (rowsPainted()) {
-    end += kPaintRow;
+    end += kEraseRight;
   }
   if (fill) {
     // The row started is painted while it is written and typed on, and a
@@ -397,7 +383,7 @@ std::string painted(std::string_view text) {
 }
 
 bool presenterShowsWholeWindow() {
-  return presenter.kind == Kind::wholeWindow;
+  return shown.kind == Kind::wholeWindow;
 }
 
 namespace {
@@ -405,9 +391,9 @@ namespace {
 // Out of line: presenterShowMode's check is all that runs where no mode is
 // shown, as on a pipe, without this frame's set-up.
 [[gnu::noinline]] void showMode(std::ostream& out, ColourMode mode) {
-  presenter.modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
-  out << modeSequence(presenter.modeShown);
-  if (presenter.kind == Kind::cells) {
+  shown.modeShown = mode == ColourMode::alert ? kAlertMode : kNormalMode;
+  out << modeSequence(shown.modeShown);
+  if (shown.kind == Kind::cells) {
     out << kPaintBelow;
     // What the row holds is known once all before it is written.
     out.flush();
@@ -421,7 +407,7 @@ namespace {
 }  // namespace
 
 void presenterShowMode(std::ostream& out, ColourMode mode) {
-  if (presenter.kind != Kind::none) {
+  if (shown.kind != Kind::none) {
     showMode(out, mode);
   }
 }
@@ -430,39 +416,39 @@ void presenterShowTitle(std::ostream& out) {
   if (!presenter.titleAllowed) {
     return;
   }
-  presenter.titled = 1;
+  shown.titled = 1;
   out << kTitleSequence;
 }
 
 void presenterRestore(std::ostream& out) {
-  if (presenter.modeShown != kNoMode) {
+  if (shown.modeShown != kNoMode) {
     out << colourRestore();
   }
-  if (presenter.titled) {
-    out << presenter.titleRestore;
+  if (shown.titled) {
+    out << shown.titleRestore;
   }
   out.flush();
-  presenter.modeShown = kNoMode;
-  presenter.titled = 0;
+  shown.modeShown = kNoMode;
+  shown.titled = 0;
 }
 
 void presenterTakeBack() {
-  if (presenter.modeShown != kNoMode) {
+  if (shown.modeShown != kNoMode) {
     writeAllOut(colourRestore());
   }
-  if (presenter.titled) {
-    writeAllOut(presenter.titleRestore);
+  if (shown.titled) {
+    writeAllOut(shown.titleRestore);
   }
 }
 
 void presenterShowAgain() {
-  if (presenter.modeShown != kNoMode) {
-    writeAllOut(modeSequence(presenter.modeShown));
-    if (presenter.kind == Kind::cells) {
+  if (shown.modeShown != kNoMode) {
+    writeAllOut(modeSequence(shown.modeShown));
+    if (shown.kind == Kind::cells) {
       writeAllOut(kPaintBelow);
     }
   }
-  if (presenter.titled) {
+  if (shown.titled) {
     writeAllOut(kTitleSequence);
   }
 }

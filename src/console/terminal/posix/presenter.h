@@ -26,16 +26,14 @@ void presenterChoose(bool editing);
 void coloursAfterSetting(const TerminalColours& replies);
 
 // Cell colours colour only the cells written: while a mode is shown by
-// them, each line end is followed by kPaintRow, which paints the new row in
-// the mode's background before anything is written on it.
-bool rowsPainted();
-inline constexpr std::string_view kPaintRow = kEraseRight;
-
-// GNU screen paints no background where it erases (its bce option is off
-// by default): there each row written in a mode is also filled with spaces
-// to the window's edge as it starts and before its line end, and a mode
-// shown fills the screen below the cursor.
-bool rowsFilled();
+// them, each line end is followed by kEraseRight, which paints the new row
+// in the mode's background before anything is written on it. GNU screen
+// paints no background where it erases (its bce option is off by default):
+// there each row written in a mode is also filled with spaces to the
+// window's edge as it starts and before its line end, and a mode shown
+// fills the screen below the cursor. True when `text`, written by the
+// program, is to be shown as `painted` gives it.
+bool presenterPaints(std::string_view text);
 
 // A line end written at `column` (from 0) of a row in a window `width`
 // wide, and the painting it takes in cell colours: the row ended filled to

@@ -13,6 +13,7 @@
 
 #include "console/terminal/posix/descriptors.h"
 #include "console/terminal/posix/edit.h"
+#include "console/terminal/posix/handler_state.h"
 #include "console/terminal/posix/input.h"
 #include "console/terminal/posix/presenter.h"
 
@@ -28,13 +29,9 @@ constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // How long a handler may wait in all on a terminal that holds its output.
 constexpr int kHandlerWriteMilliseconds = 100;
 
-struct Signals {
-  // A stop's handler runs; a continue came while it ran, or just before
-  // it began (the stop blocked already, the handler not begun).
-  volatile sig_atomic_t stopHandled = 0;
-  volatile sig_atomic_t continuedInStop = 0;
-};
-Signals signals;
+// A stop's handler runs; a continue came while it ran, or just before it
+// began (the stop blocked already, the handler not begun).
+HandlerState::Signals& signals = handlerState.signals;
 
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action = {};

@@ -73,7 +73,7 @@ bool terminalInputReady() {
 [[gnu::noinline]] bool terminalWrite(const char* data, long size) {
   bool written;
   const std::string_view text(data, static_cast<std::size_t>(size));
-  if (rowsFilled() || (rowsPainted() && text.find('\n') != std::string_view::npos)) {
+  if (presenterPaints(text)) {
     const std::string shown = painted(text);
     written = editingAnswers() ? writeOut(shown, answerTypedAhead())
                                : writeFully(shown.data(), shown.size());
