@@ -69,6 +69,29 @@ std::vector<std::string> listBoxRows(const ListBox& box) {
   return rows;
 }
 
+std::string drawListBox(const ListBox& box, int top, int cursorRow, int rows) {
+  std::string out(kSaveCursor);
+  out += top > cursorRow ? cursorMove(top - cursorRow, 'B') : cursorMove(cursorRow - top, 'A');
+  out += '\r';
+  bool firstRow = true;
+  for (const std::string& row : listBoxRows(box)) {
+    if (!firstRow) {
+      out += kCursorDown;
+      out += '\r';
+    }
+    firstRow = false;
+    out += row;
+  }
+  // Rows of a longer box drawn before.
+  for (int i = static_cast<int>(box.shown) + 2; i < rows; ++i) {
+    out += kCursorDown;
+    out += '\r';
+    out += kEraseRight;
+  }
+  out += kRestoreCursor;
+  return out;
+}
+
 ListPlace placeListBox(std::size_t entries, int windowRows, int windowRow, int cursorRow,
                        int lastRow) {
   const int rows = windowRows > 0 ? windowRows : 24;

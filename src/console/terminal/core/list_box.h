@@ -27,6 +27,12 @@ ListBox layOutListBox(std::vector<std::string> lines, std::size_t chosen, std::s
 // leaving the colours as they were.
 std::vector<std::string> listBoxRows(const ListBox& box);
 
+// The bytes that draw `box` from row `top` of the question and the answer
+// (from the question's first row, 0), the cursor being on row `cursorRow`,
+// over the `rows` rows the list may take: rows that a longer box took
+// before are erased; the cursor goes back where it was.
+std::string drawListBox(const ListBox& box, int top, int cursorRow, int rows);
+
 // Where the list opens, in the rows of the question and the answer (from
 // the question's first row, 0): below the answer where there is room
 // enough, else over the rows above the question, which are then drawn

@@ -180,28 +180,7 @@ std::string drawList() {
   const ListBox box = layOutListBox(std::move(lines), editor.listSelected, editing.listFirst,
                                     editing.listRows, windowWidth());
   editing.listFirst = box.first;
-  std::string out(kSaveCursor);
-  const int from = cursorRow(editing.view);
-  out += editing.listTop > from ? cursorMove(editing.listTop - from, 'B')
-                                : cursorMove(from - editing.listTop, 'A');
-  out += '\r';
-  bool firstRow = true;
-  for (const std::string& row : listBoxRows(box)) {
-    if (!firstRow) {
-      out += kCursorDown;
-      out += '\r';
-    }
-    firstRow = false;
-    out += row;
-  }
-  // Rows of a longer list drawn before.
-  for (int i = static_cast<int>(box.shown) + 2; i < editing.listRows; ++i) {
-    out += kCursorDown;
-    out += '\r';
-    out += kEraseRight;
-  }
-  out += kRestoreCursor;
-  return out;
+  return drawListBox(box, editing.listTop, cursorRow(editing.view), editing.listRows);
 }
 
 // Opens F7's list where there is room for it, the cursor being on the

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The handlers read only what the parts keep for them, each marked in its
-// part's state: the terminal's modes and the move to the answer's end
-// (edited answer), the mode and title shown and their restores
-// (presenter), and the wake pipe (input). They write with the descriptors'
+// The handlers read only what the parts keep for them in handler_state.h:
+// the terminal's modes and the move to the answer's end (edited answer),
+// the mode and title shown and their restores (presenter), the wake pipe
+// (input), and the output held (descriptors). They write with the descriptors'
 // signal-safe writes, bounded in time so that a terminal that holds its
 // output does not hold up the signal.
 #include "console/terminal/posix/signals.h"

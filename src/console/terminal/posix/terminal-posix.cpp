@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // POSIX terminals: the entry to the parts below it, each owning one thing.
 // Calls go one way, from here down:
-//   signals-posix    the handlers: the terminal given back, shown again
-//   edit-posix       the edited answer and the terminal's mode
-//   presenter-posix  how a mode and the title are shown
-//   asking-posix     the questions to the terminal and its replies
-//   input-posix      what the terminal sends, decoded; the wake pipe
-//   written_row      the text written since the last line end
-//   descriptors-posix  standard input and output, and output held
-// with the portable parts beside them: terminal_input (the decoder),
-// line_editor, line_view and list_box.
+//   signals          the handlers: the terminal given back, shown again
+//   edit             the edited answer, read as an event loop, and the
+//                    terminal's mode
+//   presenter        how a mode and the title are shown
+//   asking           the questions to the terminal and its replies
+//   input            what the terminal sends, decoded; the wake pipe
+//   descriptors      standard input and output, and output held
+// with handler_state.h, what the handlers read, and the portable core
+// beside them (../core/): the decoder, the editor, the view, F7's list and
+// the written row.
 // The terminal is given back when the run ends, by end of input or by a
 // signal, and shown again when a stopped run continues.
 #include <errno.h>

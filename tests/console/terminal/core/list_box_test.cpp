@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "console/terminal/core/list_box.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PlaceCase {
+  const char* name;
+  std::size_t entries;
+  int windowRows;
+  int windowRow;  // the cursor's, from 1; 0: not reported
+  int cursorRow;
+  int lastRow;
+  bool above;
+  int top;
+  int rows;
+  int questionRow;
+};
+
+// A question and answer on one row (0) unless said otherwise.
+const PlaceCase kPlaces[] = {
+    {"room below for all", 5, 24, 3, 0, 0, false, 1, 7, 0},
+    {"below, cut to the rows left", 30, 24, 10, 0, 0, false, 1, 14, 0},
+    {"too little room below: above, the question on its row", 5, 24, 23, 0, 0, true, -7, 7, 23},
+    {"above has more room than the few below", 30, 24, 22, 0, 0, true, -21, 21, 22},
+    {"the answer's rows below the cursor count", 5, 24, 20, 0, 2, true, -7, 7, 20},
+    {"the cursor on the answer's second row", 1, 24, 12, 1, 1, false, 2, 3, 0},
+    {"no report: above, the question drawn at the bottom", 5, 24, 0, 0, 0, true, -7, 7, 24},
+    {"no size, no report: 24 rows taken", 5, 0, 0, 0, 1, true, -7, 7, 23},
+    {"never fewer than three rows above", 1, 4, 4, 0, 0, true, -3, 3, 4},
+};
+
+TEST(ListBoxPlace, OpensBelowWhereThereIsRoomElseAbove) {
+  for (const PlaceCase& c : kPlaces) {
+    const ListPlace place =
+        placeListBox(c.entries, c.windowRows, c.windowRow, c.cursorRow, c.lastRow);
+    EXPECT_EQ(place.above, c.above) << c.name;
+    EXPECT_EQ(place.top, c.top) << c.name;
+    EXPECT_EQ(place.rows, c.rows) << c.name;
+    if (c.above) {
+      EXPECT_EQ(place.questionRow, c.questionRow) << c.name;
+    }
+  }
+}
+
+TEST(ListBoxDraw, ErasesTheRowsOfALongerListAndPutsTheCursorBack) {
+  const ListBox box = layOutListBox({"0: 12"}, 0, 0, 5, 80);
+  EXPECT_EQ(drawListBox(box, 2, 0, 5),
+            "\x1b"
+            "7\x1b[2B\r+-------+\x1b[B\r|\x1b[7m 0: 12 \x1b[27m|\x1b[B\r+-------+"
+            "\x1b[B\r\x1b[K\x1b[B\r\x1b[K\x1b"
+            "8");
+  // Above the cursor: moved up, nothing left to erase.
+  EXPECT_EQ(drawListBox(box, -3, 1, 3).substr(0, 6),
+            "\x1b"
+            "7\x1b[4A");
+}
+
+}  // namespace
