@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ostream>
 #include <string_view>
+#include <type_traits>
 
 #include "console/fixed_notation.h"
 #include "console/text_output.h"
@@ -68,10 +69,10 @@ bool hasFastPath(const std::ostream& out, double value) {
   const std::ios::fmtflags flags = out.flags();
   const std::streamsize precision = out.precision(decimals);
   const char fill = out.fill(' ');
-  out.setf(decimals > 0 ? std::ios::fixed | std::ios::showpoint | std::ios::right
-                        : std::ios::fixed | std::ios::right,
-           std::ios::floatfield | std::ios::adjustfield | std::ios::showpoint | std::ios::showpos |
-               std::ios::uppercase);
+  // (Show point changes nothing here: it is left off.)
+  out.setf(std::ios::fixed | std::ios::right, std::ios::floatfield | std::ios::adjustfield |
+                                                  std::ios::showpoint | std::ios::showpos |
+                                                  std::ios::uppercase);
   out.width(width);
   out << value;
   out.flags(flags);
@@ -94,19 +95,27 @@ void writeFixedInBuffer(std::ostream& out, double value, std::streamsize width) 
   }
 }
 
+// Calls `write` with `decimals`, 0 to kMaxDecimals, as a constant, so that
+// each count of decimals has a template's own code.
+template <typename Write>
+[[gnu::always_inline]] inline void withDecimals(int decimals, Write write) {
+  static_assert(kMaxDecimals == 3);
+  switch (decimals) {
+    case 0:
+      return write(std::integral_constant<int, 0>());
+    case 1:
+      return write(std::integral_constant<int, 1>());
+    case 2:
+      return write(std::integral_constant<int, 2>());
+    default:
+      return write(std::integral_constant<int, 3>());
+  }
+}
+
 }  // namespace
 
 void writeFixedThroughBuffer(std::ostream& out, double value, int decimals, std::streamsize width) {
-  switch (decimals) {
-    case 0:
-      return writeFixedInBuffer<0>(out, value, width);
-    case 1:
-      return writeFixedInBuffer<1>(out, value, width);
-    case 2:
-      return writeFixedInBuffer<2>(out, value, width);
-    default:
-      return writeFixedInBuffer<3>(out, value, width);
-  }
+  withDecimals(decimals, [&](auto kDecimals) { writeFixedInBuffer<kDecimals>(out, value, width); });
 }
 
 // Hot: called from the messages only, it would otherwise be compiled as
@@ -123,16 +132,9 @@ void writeFixedThroughBuffer(std::ostream& out, double value, int decimals, std:
       precision >= (flags & std::ios::showpoint ? 1 : 0) && precision <= kMaxDecimals &&
       out.fill() == ' ') {
     out.width(0);
-    switch (precision) {
-      case 0:
-        return writeFixed<0>(out, value, width);
-      case 1:
-        return writeFixed<1>(out, value, width);
-      case 2:
-        return writeFixed<2>(out, value, width);
-      default:
-        return writeFixed<3>(out, value, width);
-    }
+    withDecimals(static_cast<int>(precision),
+                 [&](auto kDecimals) { writeFixed<kDecimals>(out, value, width); });
+    return;
   }
   if (!hasFastPath(out, value)) {
     out << value;

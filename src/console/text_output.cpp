@@ -30,8 +30,8 @@ JoinedText joinText(std::string_view first, std::string_view second) {
 void writeIntegerThroughStream(std::ostream& out, long value) {
   // The digits end at `last`, followed by room for the rest of a fixed-size
   // block copy.
-  constexpr std::size_t kBlock = 16;
-  char buffer[24 + kBlock];
+  constexpr std::size_t kCopyBlock = 16;
+  char buffer[24 + kCopyBlock];
   char* const last = buffer + 24;
   // The magnitude as unsigned, so that the lowest value has one too.
   const auto magnitude =
@@ -42,7 +42,8 @@ void writeIntegerThroughStream(std::ostream& out, long value) {
   }
   const auto size = static_cast<std::size_t>(last - first);
   StandardOutput* const standard = standardOutputOf(out);
-  if (standard == nullptr || size > kBlock || !standard->tryAppendBlock<kBlock>(first, size)) {
+  if (standard == nullptr || size > kCopyBlock ||
+      !standard->tryAppendBlock<kCopyBlock>(first, size)) {
     writeTextThroughStream(out, std::string_view(first, size));
   }
 }

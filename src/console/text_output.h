@@ -58,8 +58,8 @@ template <std::size_t kBlock>
 }
 
 // Two texts joined once, to be written again and again before a number: in
-// a block that writeNumberedText copies whole, when they fit it, and past
-// it as the two texts, which must outlive it.
+// a block that writeNumberedText copies whole when they fit it, and as the
+// two texts when they do not. The texts must outlive it.
 struct JoinedText {
   char block[32];
   std::size_t size;

@@ -57,4 +57,26 @@ TEST(WriteNumberedText, TextNumberAndTextOnEveryStream) {
   EXPECT_EQ(fakeDescriptors().written, expected);
 }
 
+// Joined texts a byte or two shorter and longer than the block that holds
+// them come out whole, on every stream.
+TEST(WriteNumberedText, JoinedTextsAroundTheBlocksSize) {
+  constexpr std::size_t kBlock = sizeof JoinedText{}.block;
+  fakeDescriptors() = FakeDescriptors{};
+  auto buffer = std::make_unique<StandardOutput>();
+  std::ostream standard(buffer.get());
+  std::ostringstream other;
+  std::string expected;
+  for (std::size_t size = kBlock - 2; size <= kBlock + 2; ++size) {
+    const std::string second(size - 6, 'p');
+    const JoinedText joined = joinText("Enter ", second);
+    for (std::ostream* out : {static_cast<std::ostream*>(&other), &standard}) {
+      writeNumberedText(*out, joined, 7, ": ");
+    }
+    expected += "Enter " + second + "7: ";
+  }
+  standard.flush();
+  EXPECT_EQ(other.str(), expected);
+  EXPECT_EQ(fakeDescriptors().written, expected);
+}
+
 }  // namespace
