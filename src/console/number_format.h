@@ -23,10 +23,10 @@ void writeNumber(std::ostream& out, double value);
 void writeFixedThroughBuffer(std::ostream& out, double value, int decimals, std::streamsize width);
 
 // The characters `out << value` writes in fixed notation with `kDecimals`
-// decimals, right adjustment, a fill of spaces and a field of `width`, with
-// show point or, with no decimals, without, whatever the stream's own
-// format, which stays as it is. Inline, so that a number that fits its
-// field is written in place in standard output's buffer.
+// decimals (0 to 3; show point on, or off with none), right adjustment, a
+// fill of spaces and a field of `width`, whatever the stream's own format,
+// which stays as it is. Inline, so that a number that fits its field is
+// written in place in standard output's buffer.
 template <int kDecimals>
 [[gnu::always_inline]] inline void writeFixed(std::ostream& out, double value,
                                               std::streamsize width) {
