@@ -135,10 +135,9 @@ ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, 
                   signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
                   signal.SIGTRAP, signal.SIGSYS]
 
-# A small job-control shell, the session leader on the terminal: it runs the
-# program as its foreground job, takes the terminal back when the job stops,
-# and continues it in the foreground when "fg" is typed.
-SHELL = r"""
+# How a parent in the terminal's session starts the program, its first
+# argument, as its foreground job: Ctrl+C and the stops are the job's.
+_START_JOB = r"""
 import os, signal, sys
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
 signal.signal(signal.SIGINT, signal.SIG_IGN)
@@ -153,6 +152,12 @@ try:
     os.setpgid(pid, pid)
 except OSError:
     pass
+"""
+
+# A small job-control shell, the session leader on the terminal: it runs the
+# program as its foreground job, takes the terminal back when the job stops,
+# and continues it in the foreground when "fg" is typed.
+SHELL = _START_JOB + r"""
 stops = 0
 while True:
     _, status = os.waitpid(pid, os.WUNTRACED)
@@ -169,18 +174,9 @@ while True:
         break
 """
 
-# A parent in the terminal's session that runs the program as its
-# foreground job and waits only for its end: stops and continues are the
-# test's to send and to see.
-RUNNER = r"""
-import os, signal, sys
-signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    os.tcsetpgrp(0, os.getpgrp())
-    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-    os.execv(sys.argv[1], sys.argv[1:])
+# A parent that runs the program as its foreground job and waits only for
+# its end: stops and continues are the test's to send and to see.
+RUNNER = _START_JOB + r"""
 _, status = os.waitpid(pid, 0)
 os.write(1, b"[done %d]\n" % os.waitstatus_to_exitcode(status))
 """
