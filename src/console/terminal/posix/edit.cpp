@@ -119,13 +119,13 @@ void rememberEndMove() {
 // What the answer's row shows, drawn where the view shows what it holds.
 std::string drawLine() {
   std::size_t cursor = 0;
-  const std::string shown = lineShown(editing.editor, cursor);
+  const Answer& shown = lineShown(editing.editor, cursor);
   return drawAnswer(editing.view, shown, cursor);
 }
 
 std::string redrawLine(int rowsUp) {
   std::size_t cursor = 0;
-  const std::string shown = lineShown(editing.editor, cursor);
+  const Answer& shown = lineShown(editing.editor, cursor);
   return redrawAll(editing.view, rowsUp, windowWidth(), shown, cursor);
 }
 
@@ -199,7 +199,7 @@ std::string drawList() {
 std::string openList(int row) {
   editing.awaitingListPlace = false;
   LineEditor& editor = editing.editor;
-  if (!editor.listOpen) {
+  if (editor.mode != EditMode::list) {
     return std::string();
   }
   LineView& view = editing.view;
@@ -251,14 +251,14 @@ std::string closeList() {
 // F7's list as the editor has it now.
 std::string showList() {
   const LineEditor& editor = editing.editor;
-  if (editor.listOpen && !editing.listShown && !editing.awaitingListPlace) {
+  if (editor.mode == EditMode::list && !editing.listShown && !editing.awaitingListPlace) {
     // Asked after what is drawn: the reply tells where the answer is.
     editing.awaitingListPlace = true;
     clock_gettime(CLOCK_MONOTONIC, &editing.listAskedAt);
     placeAsked();
     return std::string(kAskCursorPlace);
   }
-  if (!editor.listOpen) {
+  if (editor.mode != EditMode::list) {
     editing.awaitingListPlace = false;
     return editing.listShown ? closeList() : std::string();
   }
@@ -376,7 +376,7 @@ long readEditedLine(char* data, long size) {
       if (reply != Reply::none) {
         continue;
       }
-      if (event.kind == InputKind::clearScreen && !editor.listOpen) {
+      if (event.kind == InputKind::clearScreen && editor.mode != EditMode::list) {
         // The question and the answer at the top of a clear screen.
         out += kCursorHome;
         out += redrawLine(0);
@@ -406,9 +406,7 @@ long readEditedLine(char* data, long size) {
       if (outcome == EditOutcome::part) {
         // Handed on without a line end, as the terminal's end-of-file
         // does: it stays on the screen in front of what is typed next.
-        for (const DrawnCharacter& character : view.drawn) {
-          rowAppend(character.wrapped ? " " + character.shown : character.shown);
-        }
+        rowAppend(answerAsDrawn(view));
         startNewAnswer(editor, false);
       } else {
         out += moveToEnd(view);
@@ -456,7 +454,7 @@ long readEditedLine(char* data, long size) {
       }
     }
     if (!editing.awaitingPlace) {
-      if (editing.listShown && !editor.listOpen) {
+      if (editing.listShown && editor.mode != EditMode::list) {
         out += closeList();
       }
       const ScreenPlace endBefore = view.drawnEnd;
