@@ -125,8 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                     EditCase{"ErasedBetweenLeadAndContinuation", "\xd9x\xbc", 1, 2, "",
                              "\xd9\xbc"
                              "1"},
-                    EditCase{"LetterErasedLeavesItsMarkOnASpace", "1e\xcc\x81", 1, 2, "",
-                             "11| \xcc\x81"
+                    EditCase{"LetterErasedLeavesItsMarkOnASpace",
+                             "\x01"
+                             "e\xcc\x81",
+                             1, 2, "",
+                             "^A2| \xcc\x81"
+                             "1"},
+                    EditCase{"LetterErasedGivesItsMarkToTheOneBefore", "1e\xcc\x81", 1, 2, "",
+                             "1\xcc\x81"
                              "1"},
                     EditCase{"WideCharacterReplacedInTheMiddle",
                              "a\xe4\xb8\xad"
