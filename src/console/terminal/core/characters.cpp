@@ -119,29 +119,32 @@ int codePointWidth(char32_t c) {
   return within(kWide, c) ? 2 : 1;
 }
 
-std::size_t nextCharacter(std::string_view text, std::size_t at) {
-  if (at >= text.size()) {
-    return text.size();
-  }
-  char32_t c = 0;
-  const std::size_t length = decodeUtf8(text, at, c);
+Character characterAt(std::string_view text, std::size_t at) {
+  Character character;
+  const std::size_t length = decodeUtf8(text, at, character.code);
   if (length == 0) {
-    return at + 1;
+    character.end = at + 1;
+    return character;
   }
-  std::size_t end = at + length;
-  if (isControl(c)) {
-    return end;
+  character.decoded = true;
+  character.end = at + length;
+  if (isControl(character.code)) {
+    return character;
   }
   // Zero-width characters belong to the one before them.
   char32_t mark = 0;
-  while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) {
-    const std::size_t markLength = decodeUtf8(text, end, mark);
+  while (character.end < text.size() && static_cast<unsigned char>(text[character.end]) >= 0x80) {
+    const std::size_t markLength = decodeUtf8(text, character.end, mark);
     if (markLength == 0 || !joinsBefore(mark)) {
       break;
     }
-    end += markLength;
+    character.end += markLength;
   }
-  return end;
+  return character;
+}
+
+std::size_t nextCharacter(std::string_view text, std::size_t at) {
+  return at >= text.size() ? text.size() : characterAt(text, at).end;
 }
 
 std::size_t previousCharacter(std::string_view text, std::size_t at) {

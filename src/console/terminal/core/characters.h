@@ -38,6 +38,22 @@ inline bool isControl(char32_t c) {
 // (ASCII and Latin) every one takes 1, without a search.
 int codePointWidth(char32_t c);
 
+// A character of a text: where it ends, and its first code point.
+struct Character {
+  std::size_t end = 0;   // where the next one starts
+  char32_t code = 0;     // its first code point, where it is decoded
+  bool decoded = false;  // false: one byte that is no UTF-8 character
+};
+
+// The character that starts at `at`, before the text's end.
+Character characterAt(std::string_view text, std::size_t at);
+
+// The columns a character takes when its bytes are written as they are:
+// its first code point's, and 1 for a byte that is no character.
+inline int characterColumns(const Character& character) {
+  return character.decoded ? codePointWidth(character.code) : 1;
+}
+
 // Where the character after `at` starts, and where the one before it does.
 std::size_t nextCharacter(std::string_view text, std::size_t at);
 std::size_t previousCharacter(std::string_view text, std::size_t at);

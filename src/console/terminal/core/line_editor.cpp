@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "console/terminal/core/line_editor.h"
 
+#include <string_view>
+
 #include "console/terminal/core/characters.h"
 
 namespace {
@@ -9,9 +11,9 @@ bool isSpaceAt(const std::string& text, std::size_t at) {
   return text[at] == ' ' || text[at] == '\t';
 }
 
-// The start of the word before `at`, and the start of the word after it.
-// A space is never part of a UTF-8 character, so both are characters'
-// starts.
+// The start of the word before `at`, and the start of the word after it;
+// the end of the word after `at`, spaces before it skipped. A space is
+// never part of a UTF-8 character, so all are characters' starts.
 std::size_t wordBefore(const std::string& text, std::size_t at) {
   while (at > 0 && isSpaceAt(text, at - 1)) {
     --at;
@@ -32,32 +34,38 @@ std::size_t wordAfter(const std::string& text, std::size_t at) {
   return at;
 }
 
-// Bytes that are no character of their own may join the ones around them
-// into one (a lone lead byte typed before a lone continuation byte, a
-// letter before a combining mark): a cursor that falls inside such a
-// character goes to its end (`forward`) or its start. An ASCII byte always
-// starts a character: the search starts at the nearest one.
-std::size_t atCharacterStart(const std::string& text, std::size_t at, bool forward) {
-  if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80) {
-    return at;
+std::size_t wordEnd(const std::string& text, std::size_t at) {
+  while (at < text.size() && isSpaceAt(text, at)) {
+    ++at;
   }
-  std::size_t start = at;
-  while (start > 0 && static_cast<unsigned char>(text[start]) >= 0x80) {
-    --start;
+  while (at < text.size() && !isSpaceAt(text, at)) {
+    ++at;
   }
-  std::size_t before = start;
-  while (start < at) {
-    before = start;
-    start = nextCharacter(text, start);
-  }
-  return start == at || forward ? start : before;
+  return at;
+}
+
+// Every change to the answer's text is made by these two, so that its
+// characters change with it. Going back a character, the characters tell
+// where; going forward, the text does, from wherever the cursor is.
+void replaceText(LineEditor& editor, std::size_t from, std::size_t to, std::string_view text) {
+  editor.answer.replace(from, to - from, text);
+  replaceInAnswer(editor.characters, from, to, text);
+}
+
+void setText(LineEditor& editor, std::string_view text) {
+  editor.answer.assign(text);
+  setAnswer(editor.characters, text);
 }
 
 void show(LineEditor& editor, const std::string& answer) {
-  editor.answer = answer;
+  setText(editor, answer);
   editor.cursor = answer.size();
 }
 
+// Bytes that are no character of their own may join the ones around them
+// into one (a lone lead byte typed before a lone continuation byte, a
+// letter before a combining mark): a cursor that falls inside such a
+// character goes to its end after an insert, to its start after an erase.
 void insert(LineEditor& editor, const std::string& text) {
   std::size_t replaced = 0;
   if (editor.overwrite && editor.cursor < editor.answer.size()) {
@@ -67,13 +75,13 @@ void insert(LineEditor& editor, const std::string& text) {
     editor.bell = true;
     return;
   }
-  editor.answer.replace(editor.cursor, replaced, text);
-  editor.cursor = atCharacterStart(editor.answer, editor.cursor + text.size(), true);
+  replaceText(editor, editor.cursor, editor.cursor + replaced, text);
+  editor.cursor = characterEdge(editor.characters, editor.cursor + text.size(), true);
 }
 
 void erase(LineEditor& editor, std::size_t from, std::size_t to) {
-  editor.answer.erase(from, to - from);
-  editor.cursor = atCharacterStart(editor.answer, from, false);
+  replaceText(editor, from, to, {});
+  editor.cursor = characterEdge(editor.characters, from, false);
 }
 
 // Deletes what Ctrl+Y can put back.
@@ -93,9 +101,9 @@ std::size_t byteOfCharacter(const std::string& text, std::size_t index) {
   return index > 0 ? text.size() + 1 : at;
 }
 
-std::size_t charactersBefore(const std::string& text, std::size_t at) {
+std::size_t countCharacters(const std::string& text) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < at; i = nextCharacter(text, i)) {
+  for (std::size_t i = 0; i < text.size(); i = nextCharacter(text, i)) {
     ++count;
   }
   return count;
@@ -110,7 +118,7 @@ void copyPrevious(LineEditor& editor, std::size_t characters, const std::string*
   }
   const std::string& previous = editor.history.back();
   const std::size_t from =
-      byteOfCharacter(previous, charactersBefore(editor.answer, editor.cursor));
+      byteOfCharacter(previous, charactersBefore(editor.characters, editor.cursor));
   if (from >= previous.size()) {
     editor.bell = true;
     return;
@@ -127,14 +135,14 @@ void copyPrevious(LineEditor& editor, std::size_t characters, const std::string*
   }
   const std::string copied = previous.substr(from, to - from);
   std::size_t replaced = editor.cursor;
-  for (std::size_t i = 0; i < charactersBefore(copied, copied.size()); ++i) {
+  for (std::size_t i = countCharacters(copied); i > 0; --i) {
     replaced = nextCharacter(editor.answer, replaced);
   }
   if (editor.answer.size() - (replaced - editor.cursor) + copied.size() > kLongestAnswer) {
     editor.bell = true;
     return;
   }
-  editor.answer.replace(editor.cursor, replaced - editor.cursor, copied);
+  replaceText(editor, editor.cursor, replaced, copied);
   editor.cursor += copied.size();
 }
 
@@ -178,43 +186,272 @@ void searchFrom(LineEditor& editor, std::size_t before) {
   editor.found = found;
 }
 
-// A key while Ctrl+R searches: true when the search took it.
-bool searchKey(LineEditor& editor, const InputEvent& key, EditOutcome& outcome) {
+// F8: the next earlier answer that starts with what is before the cursor,
+// the cursor left where it is.
+void recallByPrefix(LineEditor& editor) {
+  const std::string prefix = editor.answer.substr(0, editor.cursor);
+  const std::size_t found = searchHistory(editor, prefix, editor.recalled, true);
+  if (found == editor.history.size()) {
+    editor.bell = true;
+    return;
+  }
+  const std::size_t cursor = editor.cursor;
+  recall(editor, found);
+  editor.cursor = cursor;
+}
+
+// Swaps the character before the cursor with the one at it, or the two
+// before it at the end.
+void transpose(LineEditor& editor) {
+  const std::string& answer = editor.answer;
+  std::size_t at = editor.cursor;
+  if (at == answer.size()) {
+    at = characterBefore(editor.characters, at);
+  }
+  if (at == 0 || answer.empty()) {
+    editor.bell = true;
+    return;
+  }
+  const std::size_t before = characterBefore(editor.characters, at);
+  const std::size_t after = nextCharacter(answer, at);
+  const std::string swapped = answer.substr(at, after - at) + answer.substr(before, at - before);
+  replaceText(editor, before, after, swapped);
+  editor.cursor = after;
+}
+
+// Ctrl+Y: the text last deleted, inserted even when overwriting.
+void yank(LineEditor& editor) {
+  if (editor.yanked.empty()) {
+    editor.bell = true;
+    return;
+  }
+  const bool overwrite = editor.overwrite;
+  editor.overwrite = false;
+  insert(editor, editor.yanked);
+  editor.overwrite = overwrite;
+}
+
+// The keys that move the cursor: false for any other.
+bool moveKey(LineEditor& editor, InputKind kind) {
+  const std::string& answer = editor.answer;
+  std::size_t& cursor = editor.cursor;
+  switch (kind) {
+    case InputKind::left:
+      cursor = characterBefore(editor.characters, cursor);
+      return true;
+    case InputKind::right:
+      cursor = nextCharacter(answer, cursor);
+      return true;
+    case InputKind::wordLeft:
+      cursor = cursor == 0 ? 0 : wordBefore(answer, cursor);
+      return true;
+    case InputKind::wordRight:
+      cursor = wordAfter(answer, cursor);
+      return true;
+    case InputKind::home:
+      cursor = 0;
+      return true;
+    case InputKind::end:
+      cursor = answer.size();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keys that delete text: false for any other.
+bool deleteKey(LineEditor& editor, InputKind kind) {
+  const std::string& answer = editor.answer;
+  const std::size_t cursor = editor.cursor;
+  switch (kind) {
+    case InputKind::backspace:
+      if (cursor > 0) {
+        erase(editor, characterBefore(editor.characters, cursor), cursor);
+      }
+      return true;
+    case InputKind::deleteKey:
+      if (cursor < answer.size()) {
+        erase(editor, cursor, nextCharacter(answer, cursor));
+      }
+      return true;
+    case InputKind::escape:
+      erase(editor, 0, answer.size());
+      return true;
+    case InputKind::killLine:
+      kill(editor, 0, answer.size());
+      return true;
+    case InputKind::eraseWord:
+      if (cursor > 0) {
+        kill(editor, wordBefore(answer, cursor), cursor);
+      }
+      return true;
+    case InputKind::killToStart:
+      kill(editor, 0, cursor);
+      return true;
+    case InputKind::killToEnd:
+      kill(editor, cursor, answer.size());
+      return true;
+    case InputKind::deleteWordAfter:
+      kill(editor, cursor, wordEnd(answer, cursor));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keys that walk, search or forget the earlier answers: false for any
+// other.
+bool historyKey(LineEditor& editor, InputKind kind) {
+  switch (kind) {
+    case InputKind::up:
+      if (editor.recalled > 0) {
+        recall(editor, editor.recalled - 1);
+      }
+      return true;
+    case InputKind::down:
+      if (editor.recalled < editor.history.size()) {
+        ++editor.recalled;
+        show(editor, editor.recalled == editor.history.size() ? editor.typed
+                                                              : editor.history[editor.recalled]);
+      }
+      return true;
+    case InputKind::pageUp:
+    case InputKind::pageDown:
+      if (!editor.history.empty()) {
+        recall(editor, kind == InputKind::pageUp ? 0 : editor.history.size() - 1);
+      }
+      return true;
+    case InputKind::search:
+      editor.mode = EditMode::search;
+      editor.searched.clear();
+      editor.found = editor.history.size();
+      return true;
+    case InputKind::forgetHistory:
+      editor.history.clear();
+      editor.recalled = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// F7 and F9 work on the earlier answers: without any, the bell rings.
+bool hasHistory(LineEditor& editor) {
+  editor.bell = editor.bell || editor.history.empty();
+  return !editor.history.empty();
+}
+
+// The Windows console's function keys.
+EditOutcome functionKey(LineEditor& editor, int which) {
+  switch (which) {
+    case 1:
+      copyPrevious(editor, 1, nullptr);
+      break;
+    case 2:
+      editor.mode = EditMode::copyUpTo;
+      break;
+    case 3:
+      copyPrevious(editor, 0, nullptr);
+      break;
+    case 4:
+      editor.mode = EditMode::deleteUpTo;
+      break;
+    case 5:
+      historyKey(editor, InputKind::up);
+      break;
+    case 6:
+      return editor.answer.empty() ? EditOutcome::endOfInput : EditOutcome::part;
+    case 7:
+      if (hasHistory(editor)) {
+        editor.mode = EditMode::list;
+        editor.listSelected =
+            editor.recalled < editor.history.size() ? editor.recalled : editor.history.size() - 1;
+      }
+      break;
+    case 8:
+      recallByPrefix(editor);
+      break;
+    case 9:
+      if (hasHistory(editor)) {
+        editor.mode = EditMode::number;
+        editor.numberTyped.clear();
+      }
+      break;
+    default:
+      break;
+  }
+  return EditOutcome::editing;
+}
+
+// A key while the answer is edited.
+EditOutcome editingKey(LineEditor& editor, const InputEvent& key) {
+  if (moveKey(editor, key.kind) || deleteKey(editor, key.kind) || historyKey(editor, key.kind)) {
+    return EditOutcome::editing;
+  }
+  switch (key.kind) {
+    case InputKind::text:
+      insert(editor, key.text);
+      break;
+    case InputKind::enter:
+      return EditOutcome::line;
+    case InputKind::endOfFile:
+      return editor.answer.empty() ? EditOutcome::endOfInput : EditOutcome::part;
+    case InputKind::insert:
+      editor.overwrite = !editor.overwrite;
+      break;
+    case InputKind::yank:
+      yank(editor);
+      break;
+    case InputKind::transpose:
+      transpose(editor);
+      break;
+    case InputKind::function:
+      return functionKey(editor, key.which);
+    case InputKind::cancel:
+    case InputKind::otherControl:
+      editor.bell = true;
+      break;
+    default:
+      // Ctrl+L, which the terminal's side takes, and replies.
+      break;
+  }
+  return EditOutcome::editing;
+}
+
+// A key while Ctrl+R searches: a key that is no search key ends the
+// search, the answer found recalled, and then edits it.
+EditOutcome searchKey(LineEditor& editor, const InputEvent& key) {
   switch (key.kind) {
     case InputKind::text:
       editor.searched += key.text;
       searchFrom(editor,
                  editor.found == editor.history.size() ? editor.history.size() : editor.found + 1);
-      return true;
+      return EditOutcome::editing;
     case InputKind::backspace:
       editor.searched.erase(previousCharacter(editor.searched, editor.searched.size()));
       editor.found = editor.history.size();
       if (!editor.searched.empty()) {
         searchFrom(editor, editor.history.size());
       }
-      return true;
+      return EditOutcome::editing;
     case InputKind::search:
       searchFrom(editor, editor.found);
-      return true;
+      return EditOutcome::editing;
     case InputKind::escape:
     case InputKind::cancel:
-      editor.searching = false;
-      return true;
+      editor.mode = EditMode::editing;
+      return EditOutcome::editing;
     default:
-      editor.searching = false;
+      editor.mode = EditMode::editing;
       if (editor.found < editor.history.size()) {
         recall(editor, editor.found);
       }
-      if (key.kind == InputKind::enter) {
-        outcome = EditOutcome::line;
-        return true;
-      }
-      return false;
+      return key.kind == InputKind::enter ? EditOutcome::line : editingKey(editor, key);
   }
 }
 
 // A key while F7's list is open.
-void listKey(LineEditor& editor, const InputEvent& key, EditOutcome& outcome) {
+EditOutcome listKey(LineEditor& editor, const InputEvent& key) {
   std::size_t& selected = editor.listSelected;
   const std::size_t last = editor.history.size() - 1;
   switch (key.kind) {
@@ -233,23 +470,20 @@ void listKey(LineEditor& editor, const InputEvent& key, EditOutcome& outcome) {
       selected = last;
       break;
     case InputKind::enter:
-      editor.listOpen = false;
-      recall(editor, selected);
-      outcome = EditOutcome::line;
-      break;
     case InputKind::left:
     case InputKind::right:
-      // Taken into the answer for editing.
-      editor.listOpen = false;
+      // Enter takes the answer as it is, Left and Right for editing.
+      editor.mode = EditMode::editing;
       recall(editor, selected);
-      break;
+      return key.kind == InputKind::enter ? EditOutcome::line : EditOutcome::editing;
     case InputKind::escape:
-      editor.listOpen = false;
+      editor.mode = EditMode::editing;
       break;
     default:
       editor.bell = true;
       break;
   }
+  return EditOutcome::editing;
 }
 
 // A key while F9 asks for an answer's number.
@@ -269,7 +503,7 @@ void numberKey(LineEditor& editor, const InputEvent& key) {
       }
       break;
     case InputKind::enter: {
-      editor.numberAsked = false;
+      editor.mode = EditMode::editing;
       const std::size_t number = typed.empty() ? editor.history.size() : std::stoul(typed);
       if (number < editor.history.size()) {
         recall(editor, number);
@@ -280,7 +514,7 @@ void numberKey(LineEditor& editor, const InputEvent& key) {
     }
     case InputKind::escape:
     case InputKind::cancel:
-      editor.numberAsked = false;
+      editor.mode = EditMode::editing;
       break;
     default:
       editor.bell = true;
@@ -290,12 +524,12 @@ void numberKey(LineEditor& editor, const InputEvent& key) {
 
 // F2 or F4 got the key they waited for.
 void awaitedKey(LineEditor& editor, const InputEvent& key) {
-  const LineEditor::Awaiting awaiting = editor.awaiting;
-  editor.awaiting = LineEditor::Awaiting::nothing;
+  const EditMode awaiting = editor.mode;
+  editor.mode = EditMode::editing;
   if (key.kind != InputKind::text) {
     return;
   }
-  if (awaiting == LineEditor::Awaiting::copyUpTo) {
+  if (awaiting == EditMode::copyUpTo) {
     copyPrevious(editor, 0, &key.text);
     return;
   }
@@ -310,101 +544,35 @@ void awaitedKey(LineEditor& editor, const InputEvent& key) {
   editor.bell = true;
 }
 
-// The Windows console's function keys.
-EditOutcome functionKey(LineEditor& editor, int which) {
-  switch (which) {
-    case 1:
-      copyPrevious(editor, 1, nullptr);
-      break;
-    case 2:
-      editor.awaiting = LineEditor::Awaiting::copyUpTo;
-      break;
-    case 3:
-      copyPrevious(editor, 0, nullptr);
-      break;
-    case 4:
-      editor.awaiting = LineEditor::Awaiting::deleteUpTo;
-      break;
-    case 5: {
-      InputEvent up;
-      up.kind = InputKind::up;
-      return applyKey(editor, up);
-    }
-    case 6:
-      return editor.answer.empty() ? EditOutcome::endOfInput : EditOutcome::part;
-    case 7:
-      if (editor.history.empty()) {
-        editor.bell = true;
-      } else {
-        editor.listOpen = true;
-        editor.listSelected =
-            editor.recalled < editor.history.size() ? editor.recalled : editor.history.size() - 1;
-      }
-      break;
-    case 8: {
-      const std::string prefix = editor.answer.substr(0, editor.cursor);
-      const std::size_t found = searchHistory(editor, prefix, editor.recalled, true);
-      if (found == editor.history.size()) {
-        editor.bell = true;
-      } else {
-        const std::size_t cursor = editor.cursor;
-        recall(editor, found);
-        editor.cursor = cursor;
-      }
-      break;
-    }
-    case 9:
-      if (editor.history.empty()) {
-        editor.bell = true;
-      } else {
-        editor.numberAsked = true;
-        editor.numberTyped.clear();
-      }
-      break;
-    default:
-      break;
-  }
-  return EditOutcome::editing;
-}
-
-// Swaps the character before the cursor with the one at it, or the two
-// before it at the end.
-void transpose(LineEditor& editor) {
-  std::string& answer = editor.answer;
-  std::size_t at = editor.cursor;
-  if (at == answer.size()) {
-    at = previousCharacter(answer, at);
-  }
-  if (at == 0 || answer.empty()) {
-    editor.bell = true;
-    return;
-  }
-  const std::size_t before = previousCharacter(answer, at);
-  const std::size_t after = nextCharacter(answer, at);
-  answer = answer.substr(0, before) + answer.substr(at, after - at) +
-           answer.substr(before, at - before) + answer.substr(after);
-  editor.cursor = after;
-}
-
-}  // namespace
-
-std::string lineShown(const LineEditor& editor, std::size_t& cursor) {
-  if (editor.numberAsked) {
-    std::string shown = "Number of an earlier answer: " + editor.numberTyped;
-    cursor = shown.size();
-    return shown;
-  }
-  if (editor.searching) {
-    std::string shown = "Search for \"" + editor.searched;
-    cursor = shown.size();
+// The prompt shown while a number is asked or a search goes on, as the
+// mode has it now.
+void showPrompt(LineEditor& editor) {
+  std::string shown;
+  if (editor.mode == EditMode::number) {
+    shown = "Number of an earlier answer: " + editor.numberTyped;
+    editor.promptCursor = shown.size();
+  } else if (editor.mode == EditMode::search) {
+    shown = "Search for \"" + editor.searched;
+    editor.promptCursor = shown.size();
     shown += "\": ";
     if (editor.found < editor.history.size()) {
       shown += editor.history[editor.found];
     }
-    return shown;
+  } else {
+    return;
+  }
+  setAnswer(editor.prompt, shown);
+}
+
+}  // namespace
+
+const Answer& lineShown(const LineEditor& editor, std::size_t& cursor) {
+  if (editor.mode == EditMode::number || editor.mode == EditMode::search) {
+    cursor = editor.promptCursor;
+    return editor.prompt;
   }
   cursor = editor.cursor;
-  return editor.answer;
+  return editor.characters;
 }
 
 std::string listLine(const LineEditor& editor, std::size_t index) {
@@ -412,146 +580,26 @@ std::string listLine(const LineEditor& editor, std::size_t index) {
 }
 
 EditOutcome applyKey(LineEditor& editor, const InputEvent& key) {
-  std::string& answer = editor.answer;
-  std::size_t& cursor = editor.cursor;
   EditOutcome outcome = EditOutcome::editing;
-  if (editor.listOpen) {
-    listKey(editor, key, outcome);
-    return outcome;
-  }
-  if (editor.numberAsked) {
-    numberKey(editor, key);
-    return outcome;
-  }
-  if (editor.searching && searchKey(editor, key, outcome)) {
-    return outcome;
-  }
-  if (editor.awaiting != LineEditor::Awaiting::nothing) {
-    awaitedKey(editor, key);
-    return outcome;
-  }
-  switch (key.kind) {
-    case InputKind::text:
-      insert(editor, key.text);
+  switch (editor.mode) {
+    case EditMode::editing:
+      outcome = editingKey(editor, key);
       break;
-    case InputKind::enter:
-      return EditOutcome::line;
-    case InputKind::endOfFile:
-      return answer.empty() ? EditOutcome::endOfInput : EditOutcome::part;
-    case InputKind::backspace:
-      if (cursor > 0) {
-        erase(editor, previousCharacter(answer, cursor), cursor);
-      }
+    case EditMode::copyUpTo:
+    case EditMode::deleteUpTo:
+      awaitedKey(editor, key);
       break;
-    case InputKind::deleteKey:
-      if (cursor < answer.size()) {
-        const std::size_t from = cursor;
-        erase(editor, from, nextCharacter(answer, from));
-      }
+    case EditMode::list:
+      outcome = listKey(editor, key);
       break;
-    case InputKind::left:
-      cursor = previousCharacter(answer, cursor);
+    case EditMode::number:
+      numberKey(editor, key);
       break;
-    case InputKind::right:
-      cursor = nextCharacter(answer, cursor);
-      break;
-    case InputKind::wordLeft:
-      cursor = cursor == 0 ? 0 : wordBefore(answer, cursor);
-      break;
-    case InputKind::wordRight:
-      cursor = wordAfter(answer, cursor);
-      break;
-    case InputKind::home:
-      cursor = 0;
-      break;
-    case InputKind::end:
-      cursor = answer.size();
-      break;
-    case InputKind::up:
-      if (editor.recalled > 0) {
-        recall(editor, editor.recalled - 1);
-      }
-      break;
-    case InputKind::down:
-      if (editor.recalled < editor.history.size()) {
-        ++editor.recalled;
-        show(editor, editor.recalled == editor.history.size() ? editor.typed
-                                                              : editor.history[editor.recalled]);
-      }
-      break;
-    case InputKind::pageUp:
-    case InputKind::pageDown:
-      if (!editor.history.empty()) {
-        recall(editor, key.kind == InputKind::pageUp ? 0 : editor.history.size() - 1);
-      }
-      break;
-    case InputKind::insert:
-      editor.overwrite = !editor.overwrite;
-      break;
-    case InputKind::escape:
-      erase(editor, 0, answer.size());
-      break;
-    case InputKind::killLine:
-      kill(editor, 0, answer.size());
-      break;
-    case InputKind::eraseWord:
-      if (cursor > 0) {
-        const std::size_t to = cursor;
-        kill(editor, wordBefore(answer, to), to);
-      }
-      break;
-    case InputKind::killToStart:
-      kill(editor, 0, cursor);
-      break;
-    case InputKind::killToEnd:
-      kill(editor, cursor, answer.size());
-      break;
-    case InputKind::deleteWordAfter: {
-      std::size_t to = cursor;
-      while (to < answer.size() && isSpaceAt(answer, to)) {
-        ++to;
-      }
-      while (to < answer.size() && !isSpaceAt(answer, to)) {
-        ++to;
-      }
-      kill(editor, cursor, to);
-      break;
-    }
-    case InputKind::yank:
-      if (editor.yanked.empty()) {
-        editor.bell = true;
-      } else {
-        const bool overwrite = editor.overwrite;
-        editor.overwrite = false;
-        insert(editor, editor.yanked);
-        editor.overwrite = overwrite;
-      }
-      break;
-    case InputKind::transpose:
-      transpose(editor);
-      break;
-    case InputKind::search:
-      editor.searching = true;
-      editor.searched.clear();
-      editor.found = editor.history.size();
-      break;
-    case InputKind::function:
-      return functionKey(editor, key.which);
-    case InputKind::forgetHistory:
-      editor.history.clear();
-      editor.recalled = 0;
-      break;
-    case InputKind::cancel:
-    case InputKind::otherControl:
-      editor.bell = true;
-      break;
-    case InputKind::clearScreen:
-    case InputKind::colourReport:
-    case InputKind::deviceAttributes:
-    case InputKind::cursorReport:
-    case InputKind::titleReport:
+    case EditMode::search:
+      outcome = searchKey(editor, key);
       break;
   }
+  showPrompt(editor);
   return outcome;
 }
 
@@ -563,13 +611,10 @@ void startNewAnswer(LineEditor& editor, bool keepInHistory) {
     }
     editor.history.push_back(editor.answer);
   }
-  editor.answer.clear();
+  setText(editor, {});
   editor.cursor = 0;
   editor.overwrite = false;
   editor.typed.clear();
   editor.recalled = editor.history.size();
-  editor.awaiting = LineEditor::Awaiting::nothing;
-  editor.listOpen = false;
-  editor.numberAsked = false;
-  editor.searching = false;
+  editor.mode = EditMode::editing;
 }

@@ -36,46 +36,80 @@ bool samePlace(ScreenPlace a, ScreenPlace b) {
   return a.row == b.row && a.column == b.column;
 }
 
-// The answer's characters from `start`, and the place after the last.
-std::vector<DrawnCharacter> layOut(std::string_view answer, ScreenPlace start, int width,
-                                   ScreenPlace& end) {
-  std::vector<DrawnCharacter> characters;
-  ScreenPlace at = start;
-  for (std::size_t i = 0; i < answer.size();) {
-    DrawnCharacter character;
-    character.begin = i;
-    character.end = nextCharacter(answer, i);
-    const std::string_view bytes = answer.substr(i, character.end - i);
-    char32_t c = 0;
-    int columns = 1;
-    if (decodeUtf8(answer, i, c) == 0) {
-      character.shown = "?";
-    } else if (c == '\t') {
-      const ScreenPlace from = normalised(at, width);
-      columns = std::min(kTabStop - from.column % kTabStop, width - from.column);
-      character.shown.assign(static_cast<std::size_t>(columns), ' ');
-    } else if (c < 0x20 || c == 0x7f) {
-      columns = 2;
-      character.shown = {'^', static_cast<char>(c == 0x7f ? '?' : c + 0x40)};
-    } else if (isControl(c)) {
-      // A C1 control written as a character would act as one.
-      character.shown = "?";
-    } else {
-      columns = codePointWidth(c);
-      character.shown = std::string(bytes);
-      if (columns == 0) {
-        // Marks with nothing before them to combine with: on a space.
-        columns = 1;
-        character.shown.insert(0, 1, ' ');
-      }
-    }
-    character.place = placeFor(at, columns, width, character.wrapped);
-    at = {character.place.row, character.place.column + columns};
-    characters.push_back(std::move(character));
-    i = characters.back().end;
+// Where `character` falls when the one before it ends at `at`.
+DrawnCharacter placeOf(const AnswerCharacter& character, ScreenPlace at, int width) {
+  DrawnCharacter drawn;
+  drawn.character = character;
+  drawn.columns = character.columns;
+  if (character.shown == Shown::tab) {
+    const ScreenPlace from = normalised(at, width);
+    drawn.columns = std::min(kTabStop - from.column % kTabStop, width - from.column);
   }
+  drawn.place = placeFor(at, drawn.columns, width, drawn.wrapped);
+  return drawn;
+}
+
+// Whether a character of `text`, drawn as `now`, shows on the screen as
+// `was` of the answer drawn does: at the same place, with the same bytes.
+// Before byte `common` the two texts are the same: there the same bytes
+// shown the same way show the same.
+bool drawnAlike(const LineView& view, std::string_view text, std::size_t common,
+                const DrawnCharacter& now, const DrawnCharacter& was) {
+  if (now.wrapped != was.wrapped || !samePlace(now.place, was.place)) {
+    return false;
+  }
+  const AnswerCharacter& character = now.character;
+  if (character.end <= common && character.begin == was.character.begin &&
+      character.end == was.character.end && character.shown == was.character.shown &&
+      now.columns == was.columns) {
+    return true;
+  }
+  std::string nowRoom;
+  std::string wasRoom;
+  return shownBytes(text, character, now.columns, nowRoom) ==
+         shownBytes(view.drawnText, was.character, was.columns, wasRoom);
+}
+
+// Lays `answer` out over what the view holds, from the columns its
+// characters take, and finds the place after the last: the index of the
+// first character not drawn as it is, or the end of the shorter answer,
+// comes back.
+std::size_t layOut(LineView& view, const Answer& answer, ScreenPlace& end) {
+  const std::string& text = answer.text;
+  const std::string& drawnText = view.drawnText;
+  const std::size_t shorter = std::min(text.size(), drawnText.size());
+  const std::size_t common = static_cast<std::size_t>(
+      std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(shorter),
+                    drawnText.begin())
+          .first -
+      text.begin());
+  const std::size_t count = answer.characters.size();
+  std::size_t same = std::min(count, view.drawn.size());
+  view.drawn.resize(count);
+  ScreenPlace at = view.answerStart;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DrawnCharacter now = placeOf(answer.characters[i], at, view.width);
+    if (i < same && !drawnAlike(view, text, common, now, view.drawn[i])) {
+      same = i;
+    }
+    view.drawn[i] = now;
+    at = {now.place.row, now.place.column + now.columns};
+  }
+  view.drawnText = text;
   end = at;
-  return characters;
+  return same;
+}
+
+// Appends the bytes of the characters drawn from `from` on.
+void appendDrawn(const LineView& view, std::size_t from, std::string& out) {
+  std::string room;
+  for (std::size_t i = from; i < view.drawn.size(); ++i) {
+    const DrawnCharacter& drawn = view.drawn[i];
+    if (drawn.wrapped) {
+      out += ' ';
+    }
+    out += shownBytes(view.drawnText, drawn.character, drawn.columns, room);
+  }
 }
 
 // Moves the terminal's cursor to `target`.
@@ -175,19 +209,15 @@ ScreenPlace placeAfterShown(const std::string& shown, int width, std::size_t lim
       ++i;
       continue;
     }
-    const std::size_t next = nextCharacter(shown, i);
-    char32_t c = 0;
-    int columns = 1;
-    if (decodeUtf8(shown, i, c) != 0) {
-      columns = codePointWidth(c);
-    }
+    const Character character = characterAt(shown, i);
+    const int columns = characterColumns(character);
     bool wrapped = false;
     const ScreenPlace place = placeFor(at, columns, width, wrapped);
     if (i <= limit && place.row > at.row && place.column == 0) {
       rowStart = i;
     }
     at = {place.row, place.column + columns};
-    i = next;
+    i = character.end;
   }
   return at;
 }
@@ -207,28 +237,18 @@ LineView viewAfterQuestion(std::string_view question, int width) {
   return view;
 }
 
-std::string drawAnswer(LineView& view, std::string_view answer, std::size_t cursor) {
+std::string drawAnswer(LineView& view, const Answer& answer, std::size_t cursor) {
   const int width = view.width;
+  const std::size_t drawnCount = view.drawn.size();
   ScreenPlace end;
-  std::vector<DrawnCharacter> characters = layOut(answer, view.answerStart, width, end);
-  std::size_t same = 0;
-  while (same < characters.size() && same < view.drawn.size() &&
-         characters[same].shown == view.drawn[same].shown &&
-         characters[same].wrapped == view.drawn[same].wrapped &&
-         samePlace(characters[same].place, view.drawn[same].place)) {
-    ++same;
-  }
+  const std::size_t same = layOut(view, answer, end);
+  const std::size_t count = answer.characters.size();
   std::string out;
-  if (same < characters.size() || same < view.drawn.size()) {
-    if (same < characters.size()) {
-      const DrawnCharacter& first = characters[same];
+  if (same < count || same < drawnCount) {
+    if (same < count) {
+      const DrawnCharacter& first = view.drawn[same];
       moveTo(view, out, first.wrapped ? ScreenPlace{first.place.row - 1, width - 1} : first.place);
-      for (std::size_t i = same; i < characters.size(); ++i) {
-        if (characters[i].wrapped) {
-          out += ' ';
-        }
-        out += characters[i].shown;
-      }
+      appendDrawn(view, same, out);
       view.cursor = end;
     } else {
       moveTo(view, out, end);
@@ -247,16 +267,16 @@ std::string drawAnswer(LineView& view, std::string_view answer, std::size_t curs
       out += lastRow > view.cursor.row ? kEraseBelow : kEraseRight;
     }
   }
-  view.drawn = std::move(characters);
   view.drawnEnd = end;
-  ScreenPlace target = end;
-  for (const DrawnCharacter& character : view.drawn) {
-    if (character.begin == cursor) {
-      target = character.place;
-      break;
-    }
-  }
-  moveTo(view, out, target);
+  const std::size_t at = charactersBefore(answer, cursor);
+  const bool starts = at < count && answer.characters[at].begin == cursor;
+  moveTo(view, out, starts ? view.drawn[at].place : end);
+  return out;
+}
+
+std::string answerAsDrawn(const LineView& view) {
+  std::string out;
+  appendDrawn(view, 0, out);
   return out;
 }
 
@@ -295,7 +315,7 @@ std::string rowTail(std::string_view question, int width, std::size_t atLeast) {
   return shown.substr(rowStart);
 }
 
-std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view answer,
+std::string redrawAll(LineView& view, int rowsUp, int width, const Answer& answer,
                       std::size_t cursor) {
   std::string out;
   if (rowsUp > 0) {

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
-// How an answer being edited looks at a terminal: its characters, the
-// columns each takes, where they fall on the rows of a window of a given
-// width after the question, and the bytes that bring the screen from what
-// it shows to what it should show.
-//
-// Characters are as characters.h has them. Double-width
-// characters take two columns, control characters show as ^X, tabs as
-// spaces up to the next tab stop, and bytes that are no character as '?'.
+// How an answer being edited looks at a terminal: where its characters,
+// as answer.h keeps them, fall on the rows of a window of a given width
+// after the question, and the bytes that bring the screen from what it
+// shows to what it should show: only what changed is written again.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/terminal/core/answer.h"
 
 // A place on the screen, in rows from the question's first row. A column
 // equal to the width is the end of a full row: the terminal writes the next
@@ -24,11 +22,10 @@ struct ScreenPlace {
 
 // One character of the answer as drawn.
 struct DrawnCharacter {
-  std::size_t begin = 0;  // its bytes in the answer
-  std::size_t end = 0;
-  ScreenPlace place;     // its first column
-  bool wrapped = false;  // a double-width character moved to the next row
-  std::string shown;     // the bytes written for it
+  AnswerCharacter character;  // its bytes in the text drawn, and how it is shown
+  ScreenPlace place;          // its first column
+  int columns = 0;            // the columns it takes there
+  bool wrapped = false;       // a double-width character moved to the next row
 };
 
 // What the screen shows of the question and the answer, as far as the
@@ -37,6 +34,7 @@ struct LineView {
   int width = 80;
   std::string question;     // what was written since the last line end
   ScreenPlace answerStart;  // just after the question
+  std::string drawnText;    // the answer drawn
   std::vector<DrawnCharacter> drawn;
   ScreenPlace drawnEnd;  // just after the last character drawn
   ScreenPlace cursor;    // where the terminal's cursor is
@@ -48,7 +46,11 @@ LineView viewAfterQuestion(std::string_view question, int width);
 
 // The bytes that show `answer`, with the cursor before its byte `cursor`,
 // where `view` shows what it holds; `view` then holds the new state.
-std::string drawAnswer(LineView& view, std::string_view answer, std::size_t cursor);
+std::string drawAnswer(LineView& view, const Answer& answer, std::size_t cursor);
+
+// The bytes the answer drawn was written as, from its start: what the row
+// holds of it.
+std::string answerAsDrawn(const LineView& view);
 
 // Moves the cursor to the end of the answer drawn, on its last row: a line
 // feed written next starts the row below it.
@@ -71,5 +73,5 @@ std::string rowTail(std::string_view question, int width, std::size_t atLeast);
 // Draws the question and the answer again from the start of the row the
 // cursor is on, after `rowsUp` rows up, with the window `width` wide: after
 // the terminal showed something else, or after a resize.
-std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view answer,
+std::string redrawAll(LineView& view, int rowsUp, int width, const Answer& answer,
                       std::size_t cursor);

@@ -14,14 +14,13 @@ int columnsOf(const std::string& text, std::size_t& cut, int columns) {
   int taken = 0;
   cut = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t next = nextCharacter(text, i);
-    char32_t c = 0;
-    const int width = decodeUtf8(text, i, c) == 0 ? 1 : codePointWidth(c);
+    const Character character = characterAt(text, i);
+    const int width = characterColumns(character);
     if (taken + width > columns) {
       break;
     }
     taken += width;
-    i = next;
+    i = character.end;
     cut = i;
   }
   return taken;

@@ -129,13 +129,13 @@ void rememberEndMove() {
 // What the answer's row shows, drawn where the view shows what it holds.
 std::string drawLine() {
   std::size_t cursor = 0;
-  const std::string shown = lineShown(editing.editor, cursor);
+  const Answer& shown = lineShown(editing.editor, cursor);
   return drawAnswer(editing.view, shown, cursor);
 }
 
 std::string redrawLine(int rowsUp) {
   std::size_t cursor = 0;
-  const std::string shown = lineShown(editing.editor, cursor);
+  const Answer& shown = lineShown(editing.editor, cursor);
   return redrawAll(editing.view, rowsUp, windowWidth(), shown, cursor);
 }
 
@@ -188,7 +188,7 @@ std::string drawList() {
 std::string openList(int row) {
   disarm(kListPlace);
   const LineEditor& editor = editing.editor;
-  if (!editor.listOpen) {
+  if (editor.mode != EditMode::list) {
     return std::string();
   }
   LineView& view = editing.view;
@@ -230,13 +230,13 @@ std::string closeList() {
 // F7's list as the editor has it now.
 std::string showList() {
   const LineEditor& editor = editing.editor;
-  if (editor.listOpen && !editing.listShown && !armed(kListPlace)) {
+  if (editor.mode == EditMode::list && !editing.listShown && !armed(kListPlace)) {
     // Asked after what is drawn: the reply tells where the answer is.
     arm(kListPlace);
     placeAsked();
     return std::string(kAskCursorPlace);
   }
-  if (!editor.listOpen) {
+  if (editor.mode != EditMode::list) {
     disarm(kListPlace);
     return editing.listShown ? closeList() : std::string();
   }
@@ -335,7 +335,7 @@ bool onInput(const InputEvent& event, std::string& out, EditOutcome& outcome) {
     return false;
   }
   LineEditor& editor = editing.editor;
-  if (event.kind == InputKind::clearScreen && !editor.listOpen) {
+  if (event.kind == InputKind::clearScreen && editor.mode != EditMode::list) {
     // The question and the answer at the top of a clear screen.
     out += kCursorHome;
     out += redrawLine(0);
@@ -393,7 +393,7 @@ void drawChanges(std::string& out) {
   if (armed(kResizePlace)) {
     return;
   }
-  if (editing.listShown && !editing.editor.listOpen) {
+  if (editing.listShown && editing.editor.mode != EditMode::list) {
     out += closeList();
   }
   const ScreenPlace endBefore = editing.view.drawnEnd;
@@ -425,9 +425,7 @@ long finishAnswer(EditOutcome outcome, std::string& out, char* data, long size) 
   if (outcome == EditOutcome::part) {
     // Handed on without a line end, as the terminal's end-of-file does: it
     // stays on the screen in front of what is typed next.
-    for (const DrawnCharacter& character : view.drawn) {
-      rowAppend(character.wrapped ? " " + character.shown : character.shown);
-    }
+    rowAppend(answerAsDrawn(view));
     startNewAnswer(editor, false);
   } else {
     out += moveToEnd(view);

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/terminal/core/characters.h"
@@ -12,6 +13,23 @@
 #include "console/terminal/core/terminal_input.h"
 
 namespace {
+
+// The view draws an answer's characters; these tests give the text they
+// are made of.
+Answer answerOf(std::string_view text) {
+  Answer answer;
+  setAnswer(answer, text);
+  return answer;
+}
+
+std::string drawAnswer(LineView& view, std::string_view text, std::size_t cursor) {
+  return ::drawAnswer(view, answerOf(text), cursor);
+}
+
+std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view text,
+                      std::size_t cursor) {
+  return ::redrawAll(view, rowsUp, width, answerOf(text), cursor);
+}
 
 TEST(LineView, AnswerTypedAtTheEndIsEchoedAsTyped) {
   LineView view = viewAfterQuestion("Q? ", 80);
