@@ -90,7 +90,7 @@ TEST(RoundedSum, MatchesDoubleArithmetic) {
   if (!hardwareRoundsOnce()) {
     GTEST_SKIP() << "this unit's double arithmetic keeps excess precision";
   }
-  std::mt19937_64 random(36);
+  std::mt19937_64 random(1);
   for (int i = 0; i < 300000; ++i) {
     const double a = anyScore(random);
     const double b = i % 3 == 0 ? anyScore(random) : near(random, a, i % 3 == 1 ? 3 : 70);
@@ -127,7 +127,7 @@ TEST(RoundedQuotient, MatchesDoubleArithmetic) {
   if (!hardwareRoundsOnce()) {
     GTEST_SKIP() << "this unit's double arithmetic keeps excess precision";
   }
-  std::mt19937_64 random(36);
+  std::mt19937_64 random(1);
   for (int divisor : {1, 2, 3, 5, 7, 10, 29, 30, 31, 32, 1000, 1024}) {
     for (int i = 0; i < 20000; ++i) {
       const double x = anyScore(random);

@@ -198,7 +198,7 @@ def run(command, passes):
 
 def main(argv):
     args = argv[1:]
-    seed = 36
+    seed = 1
     if len(args) > 1 and args[0] == "--seed":
         seed = int(args[1])
         args = args[2:]
@@ -213,19 +213,20 @@ def main(argv):
     while at < len(passes):
         batch = passes[at:at + PASSES_PER_RUN]
         expected, actual = run(reference, batch), run(command, batch)
-        same = 0
-        while same < len(expected) and same < len(actual) and expected[same] == actual[same]:
-            same += 1
-        if same >= len(batch) and expected == actual:
+        if expected == actual:
             at += len(batch)
             continue
-        if same >= len(batch):  # the end of the run after the last pass
-            same = len(batch) - 1
+        same = 0
+        while expected[same:same + 1] == actual[same:same + 1]:
+            same += 1
+        # Past the last pass: what the run wrote at its end.
+        same = min(same, len(batch) - 1)
         differing.append(at + same)
         if len(differing) <= 3:
             print("pass %d (%s) differs; its input:\n%s  expected: %r\n  actual:   %r"
-                  % (at + same, kinds[at + same], batch[same], expected[same][-400:],
-                     actual[same][-400:]))
+                  % (at + same, kinds[at + same], batch[same],
+                     b"".join(expected[same:same + 1])[-400:],
+                     b"".join(actual[same:same + 1])[-400:]))
         at += same + 1
 
     print("%d of %d generated passes differ" % (len(differing), len(passes)))
