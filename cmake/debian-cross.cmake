@@ -12,10 +12,9 @@ set(CMAKE_SYSTEM_NAME Linux)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR "${VELMORA_CROSS_TRIPLE}")
 set(CMAKE_CXX_COMPILER ${VELMORA_CROSS_TRIPLE}-g++)
 
-# Statically linked, so that qemu-user runs it without the target's libraries.
-# A static program is not position-independent.
+# Statically linked, so that qemu-user runs it without the target's
+# libraries (GCC then links no position-independent executable).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_CROSS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
