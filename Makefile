@@ -69,6 +69,14 @@ test-windows test-libcxx test-sanitize: test-%:
 	cmake --build --preset $*
 	ctest --preset $* --parallel $(JOBS)
 
+# The program cross-built for arm64, armhf, i386, ppc64el, s390x, mips64el
+# and riscv64 (static, Debian's cross compilers), all at once: transcripts,
+# tests on pipes and generated passes compared with this machine's program,
+# under qemu-user.
+.PHONY: test-architectures
+test-architectures:
+	tools/test-architectures -j $(JOBS) $(CMAKE_FLAGS)
+
 # The whole program under libFuzzer for FUZZ_SECONDS.
 fuzz:
 	@tools/install-deps clang libclang-rt-14-dev

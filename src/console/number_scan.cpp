@@ -4,6 +4,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -87,6 +88,16 @@ Extraction convert(Scanned& number, std::int64_t exponent) {
     *end++ = '1';
     number.scale -= 1;
   }
+#if FLT_EVAL_METHOD != 0
+  // On a unit with excess precision (the x87) fast_float's own fast path
+  // multiplies in the registers' 64 bits and rounds again to 53. More than
+  // 19 digits take its exact path instead; the zeros change no value.
+  constexpr int kPastFastPath = 20;
+  while (end - text < kPastFastPath) {
+    *end++ = '0';
+    number.scale -= 1;
+  }
+#endif
   const std::int64_t power = capped(number.scale + exponent, kPowerCap);
   *end++ = 'e';
   end = std::to_chars(end, text + sizeof text, power).ptr;
@@ -172,6 +183,13 @@ constexpr double kExactPowersOfTen[kExactDigits + 1] = {
   if (static_cast<unsigned>(digits - 1) >= kExactDigits || p == end || (*p | 0x20) == 'e') {
     return nullptr;
   }
+#if FLT_EVAL_METHOD != 0
+  // Here the division would be rounded to the registers' 64 bits and again
+  // to 53: a number with decimals is left to the general reading.
+  if (decimals != 0) {
+    return nullptr;
+  }
+#endif
   // Both operands exact: one correctly rounded division.
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;

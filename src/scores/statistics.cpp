@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <iomanip>
@@ -7,9 +8,30 @@
 
 #include "console/number_format.h"
 #include "console/standard_streams.h"
+#include "scores/rounded_arithmetic.h"
 #include "scores/score_array.h"
 
 namespace {
+
+// The sum and the quotient of doubles, each rounded once to a double, on
+// every floating-point unit.
+#if FLT_EVAL_METHOD == 0
+double plus(double a, double b) {
+  return a + b;
+}
+double dividedBy(double x, int divisor) {
+  return x / divisor;
+}
+#else
+// This unit keeps excess precision (the x87): it would round a double's sum
+// to its registers' 64 bits and again to 53, and never overflow there.
+double plus(double a, double b) {
+  return roundedSum(a, b);
+}
+double dividedBy(double x, int divisor) {
+  return roundedQuotient(x, divisor);
+}
+#endif
 
 // The earliest of the best scores: a later one replaces it only when it
 // strictly beats it.
@@ -28,12 +50,13 @@ double earliestBest(const ScoreArray& scores, int size, Beats beats) {
 // power of two (exact for such large values) before they are added. The
 // mean never exceeds the highest score, which keeps it finite.
 double meanOfHugeScores(const ScoreArray& scores, int size, double highest) {
-  constexpr double kScale = 32;  // more than kPhysicalSize
+  constexpr int kScale = 32;  // more than kPhysicalSize
   double scaledSum = 0;
   for (int i = 0; i < size; ++i) {
-    scaledSum += scores[i] / kScale;
+    scaledSum = plus(scaledSum, dividedBy(scores[i], kScale));
   }
-  return std::min(scaledSum / size * kScale, highest);
+  // Scaling back by a power of two is exact, or past the largest double.
+  return std::min(dividedBy(scaledSum, size) * kScale, highest);
 }
 
 void writeStatistic(std::ostream& out, std::string_view heading, double value) {
@@ -48,12 +71,12 @@ void printStatistics(const ScoreArray& scores, int size, std::ostream& out) {
 
   double sum = 0;
   for (int i = 0; i < size; ++i) {
-    sum += scores[i];
+    sum = plus(sum, scores[i]);
   }
   const double highest = earliestBest(scores, size, std::greater<double>());
   const double lowest = earliestBest(scores, size, std::less<double>());
   const double average =
-      std::isinf(sum) ? meanOfHugeScores(scores, size, highest) : sum / static_cast<double>(size);
+      std::isinf(sum) ? meanOfHugeScores(scores, size, highest) : dividedBy(sum, size);
 
   // Each line end flushes standard output.
   writeStatistic(out, "\t*** The highest score is: ", highest);
