@@ -11,8 +11,6 @@
 
 #include "console/fixed_notation.h"
 #include "console/standard_streams.h"
-// The texts and integers written around the numbers.
-#include "console/text_output.h"
 
 // The same characters as `out << value`, faster for the formats the program
 // uses (fixed, and general without show point).

@@ -8,6 +8,7 @@
 
 #include "console/number_format.h"
 #include "console/standard_streams.h"
+#include "console/text_output.h"
 #include "scores/rounded_arithmetic.h"
 #include "scores/score_array.h"
 
