@@ -536,7 +536,7 @@ EditOutcome applyKey(LineEditor& editor, const InputEvent& key) {
       editor.found = editor.history.size();
       break;
     case InputKind::function:
-      return functionKey(editor, key.which);
+      return functionKey(editor, key.functionKey);
     case InputKind::forgetHistory:
       editor.history.clear();
       editor.recalled = 0;

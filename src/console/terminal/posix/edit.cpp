@@ -365,7 +365,7 @@ long readEditedLine(char* data, long size) {
         if (editing.awaitingPlace) {
           out += redrawResized(event.column - 1);
         } else if (editing.awaitingListPlace) {
-          out += openList(event.which);
+          out += openList(event.row);
         }
         continue;
       }

@@ -46,11 +46,6 @@ void wake() {
   }
 }
 
-bool isReply(const InputEvent& event) {
-  return event.kind == InputKind::colourReport || event.kind == InputKind::titleReport ||
-         event.kind == InputKind::deviceAttributes || event.kind == InputKind::cursorReport;
-}
-
 }  // namespace
 
 void openInput(const EditingChars& chars) {

@@ -8,8 +8,8 @@
 //   input-posix      what the terminal sends, decoded; the wake pipe
 //   written_row      the text written since the last line end
 //   descriptors-posix  standard input and output, and output held
-// with the portable parts beside them: terminal_input (the decoder),
-// line_editor, line_view and list_box.
+// with the portable parts beside them: terminal_input (the decoder, with
+// input_grammar, keys and replies), line_editor, line_view and list_box.
 // The terminal is given back when the run ends, by end of input or by a
 // signal, and shown again when a stopped run continues.
 #include <errno.h>
