@@ -169,9 +169,9 @@ Reply takeReply(const InputEvent& event) {
     const int question = asking.attributesCame;
     if (question < asking.questionsAsked && !(question == 0 && asking.settled)) {
       TerminalColours& colours = asking.reported[question];
-      (event.which == 10   ? colours.foreground
-       : event.which == 11 ? colours.background
-                           : colours.cursor) = event.text;
+      (event.colour == ReportedColour::foreground   ? colours.foreground
+       : event.colour == ReportedColour::background ? colours.background
+                                                    : colours.cursor) = event.text;
     }
     return Reply::taken;
   }
@@ -190,7 +190,7 @@ int askCursorRow() {
   const auto take = [&row](const InputEvent& event) {
     if (event.kind == InputKind::cursorReport) {
       placeReported();
-      row = event.which;
+      row = event.row;
     }
   };
   awaitReplies(kCursorRowMilliseconds, false, take, [&row] { return row != 0; });

@@ -312,7 +312,7 @@ void onPlaceReported(const InputEvent& report, std::string& out) {
   if (armed(kResizePlace)) {
     out += redrawResized(report.column - 1);
   } else if (armed(kListPlace)) {
-    out += openList(report.which);
+    out += openList(report.row);
   }
 }
 

@@ -54,11 +54,6 @@ Waited failed(int error) {
   return Waited::ended;
 }
 
-bool isReply(const InputEvent& event) {
-  return event.kind == InputKind::colourReport || event.kind == InputKind::titleReport ||
-         event.kind == InputKind::deviceAttributes || event.kind == InputKind::cursorReport;
-}
-
 }  // namespace
 
 void openInput(const EditingChars& chars) {
