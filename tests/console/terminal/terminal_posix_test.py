@@ -645,6 +645,28 @@ class JobControl(unittest.TestCase):
             t.kill()
 
 
+    @unittest.skipUnless(POLL_SHIM, "needs the poll shim")
+    def test_a_stop_while_the_terminal_is_shown_again_stops_it(self):
+        # The shim stops the program just after its third change of mode:
+        # the first stop's handler setting the editing mode again once
+        # continued. That second stop is acted on, not lost.
+        t = Terminal("attributes", argv=[sys.executable, "-c", SHELL, "/usr/bin/env",
+                                         "LD_PRELOAD=" + POLL_SHIM, "POLL_SHIM_STOP_AT=3",
+                                         PROGRAM])
+        try:
+            t.read_until(COLUMNS)
+            os.killpg(os.tcgetpgrp(t.fd), signal.SIGTTIN)
+            t.read_until(b"[stopped 1 by %d]" % signal.SIGTTIN)
+            t.type(b"fg\n")
+            text = t.read_until(b"[stopped 2 by %d]" % signal.SIGTSTP)
+            self.assertIn(CELL_RESTORE + TITLE_RESTORE + b"[stopped 2", text)
+            t.type(b"fg\n")
+            t.read_until(CELL_NORMAL + TITLE)
+            t.type(b"0\n")
+            self.assertIn(CELL_ALERT, t.read_until(TRY_AGAIN))
+        finally:
+            t.kill()
+
     def test_stopped_while_asking_then_asking_again(self):
         t = Terminal(None, argv=[sys.executable, "-c", SHELL, PROGRAM])
         try:

@@ -34,6 +34,12 @@ inline constexpr sig_atomic_t kNoList = 0;
 inline constexpr sig_atomic_t kListBelow = 1;
 inline constexpr sig_atomic_t kListAbove = 2;
 
+// Where a stop's handler is: not running, before it sends the stop again,
+// after.
+inline constexpr sig_atomic_t kNoStop = 0;
+inline constexpr sig_atomic_t kBeforeStop = 1;
+inline constexpr sig_atomic_t kStopSent = 2;
+
 struct HandlerState {
   // The edited answer (edit.cpp): the terminal's own mode and the editing
   // one; the move to the answer's end, empty while it changes; the block
@@ -83,10 +89,10 @@ struct HandlerState {
     int boundMilliseconds = 0;
   } output;
 
-  // The handlers' own (signals.cpp): a stop's handler runs; a continue came
-  // while it ran, or just before it began.
+  // The handlers' own (signals.cpp): where a stop's handler is; a continue
+  // came before it sent its stop again, or just before it began.
   struct Signals {
-    volatile sig_atomic_t stopHandled = 0;
+    volatile sig_atomic_t stopPhase = kNoStop;
     volatile sig_atomic_t continuedInStop = 0;
   } signals;
 };
