@@ -171,7 +171,7 @@ class Terminal:
     replies. A terminal that replies at once is waited for `patient`ly."""
 
     def __init__(self, answers="attributes", environment=None, typed_first=b"", argv=None,
-                 patient=True):
+                 patient=True, typed_at_start=b""):
         env = dict(os.environ, TERM="xterm")
         env.pop("NO_COLOR", None)
         env.pop("VELMORA_POLL_SHIM", None)
@@ -186,6 +186,9 @@ class Terminal:
             command = argv or [PROGRAM]
             os.execve(command[0], command, env)
         self.seen = b""
+        # Typed into the terminal's line mode, before the program starts.
+        if typed_at_start:
+            os.write(self.fd, typed_at_start)
         if env.get("TERM") not in (None, "", "dumb") and not env.get("NO_COLOR"):
             self.read_until(QUERY)
             if answers is not None:
@@ -588,6 +591,46 @@ while True:
         os.write(1, b"[done %d]\n" % os.waitstatus_to_exitcode(status))
         break
 """
+
+
+# Starts the program once a line typed at the terminal is there to read.
+AFTER_A_LINE = "import os, select, sys; select.select([0], [], []); os.execv(sys.argv[1], sys.argv[1:])"
+
+
+class TypedBeforeStart(unittest.TestCase):
+    def test_an_end_of_file_typed_ahead_ends_the_run(self):
+        # 8, Enter and Ctrl+D typed before the program has taken the
+        # terminal from its line mode: 8 answers the first question, and
+        # the end of file ends the run at the next.
+        for typed in (b"8\n\x04", b"8\n\x04\x04"):
+            with self.subTest(typed=typed):
+                t = Terminal(argv=[sys.executable, "-c", AFTER_A_LINE, PROGRAM],
+                             typed_at_start=typed)
+                try:
+                    t.read_until(MAXIMUM)
+                    end = time.monotonic() + 10
+                    while time.monotonic() < end:
+                        pid, status = os.waitpid(t.pid, os.WNOHANG)
+                        if pid:
+                            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+                            break
+                        t.read_rest(timeout=0.1)
+                    else:
+                        self.fail("still running after the end of file")
+                finally:
+                    t.kill()
+
+    def test_a_nul_typed_mid_line_stays_a_key(self):
+        # Ctrl+Space within a line typed ahead is no end of file: it rings
+        # the bell as any other control key, and the answer is taken with
+        # its Enter.
+        t = Terminal(argv=[sys.executable, "-c", AFTER_A_LINE, PROGRAM],
+                     typed_at_start=b"8\x00\n")
+        try:
+            text = t.read_until(MAXIMUM)
+            self.assertIn(b"\a", text[text.index(COLUMNS):])
+        finally:
+            t.kill()
 
 
 class JobControl(unittest.TestCase):
