@@ -3,14 +3,15 @@
 // under its name and is the only one to change them: fields set once
 // before the handlers are installed (or, for the presenter's, while the
 // run starts and when late replies show the window kept its colours), and
-// volatile sig_atomic_t flags and sizes, which a handler may read at any
-// moment: bytes are copied before the size that covers them is set.
+// volatile sig_atomic_t flags and atomic sizes, which a handler may read
+// at any moment: bytes are copied before the size that covers them is set.
 #pragma once
 
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -82,7 +83,7 @@ struct HandlerState {
   // before the outermost made it non-blocking, and the bound's start.
   struct Output {
     char held[1 << 16];
-    volatile sig_atomic_t heldSize = 0;
+    std::atomic<std::size_t> heldSize{0};
     volatile sig_atomic_t boundDepth = 0;
     int flagsBeforeBound = -1;
     timespec boundStart = {};
@@ -96,5 +97,8 @@ struct HandlerState {
     volatile sig_atomic_t continuedInStop = 0;
   } signals;
 };
+
+// Lock-free, so that the handlers may take what is held.
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
 inline HandlerState handlerState;
