@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "console/number_format.h"
+#include "console/text_output.h"
 #include "scores/score_array.h"
 
 void showBanner(std::ostream& out) {

@@ -7,6 +7,7 @@
 #include "console/console_input.h"
 #include "console/number_format.h"
 #include "console/standard_streams.h"
+#include "console/text_output.h"
 #include "scores/score_array.h"
 
 namespace {

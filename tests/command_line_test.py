@@ -3,20 +3,21 @@
 """The whole program's command line: what --help and --version write and how
 they end, and the answer to any other argument, on pipes and at a terminal.
 
-usage: command_line_test.py VERSION PROGRAM [unittest options]
+usage: command_line_test.py PROGRAM VERSION [unittest options]
 """
 
 import os
-import pty
 import re
-import select
 import signal
 import subprocess
 import sys
 import time
 import unittest
 
-PROGRAM = None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "console", "terminal",
+                                "posix"))
+from pty_harness import PROGRAM, main, read_all, spawn  # noqa: E402
+
 VERSION = None
 TIMEOUT_SECONDS = 10
 
@@ -109,22 +110,10 @@ class Answers(unittest.TestCase):
 class AtATerminal(unittest.TestCase):
     def run_on_terminal(self, arguments):
         """What the program writes at a terminal, read to its end, and its status."""
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.execv(PROGRAM, [PROGRAM] + arguments)
-        seen = b""
+        pid, fd = spawn([PROGRAM] + arguments, dict(os.environ))
         end = time.monotonic() + TIMEOUT_SECONDS
         try:
-            while time.monotonic() < end:
-                ready, _, _ = select.select([fd], [], [], 0.1)
-                if ready:
-                    try:
-                        chunk = os.read(fd, 65536)
-                    except OSError:  # the program has ended
-                        break
-                    if not chunk:
-                        break
-                    seen += chunk
+            seen = read_all(fd, TIMEOUT_SECONDS)
             while time.monotonic() < end:
                 ended, status = os.waitpid(pid, os.WNOHANG)
                 if ended:
@@ -149,6 +138,5 @@ class AtATerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    VERSION = sys.argv[1]
-    PROGRAM = os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    VERSION = sys.argv.pop(2)
+    main()

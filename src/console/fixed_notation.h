@@ -1,72 +1,59 @@
 // SPDX-License-Identifier: MIT
-// Fixed notation with 0 to 3 decimals written in place in standard
-// output's buffer: the digits of the table's and the statistics' numbers,
-// for writeFixed and writeNumber (number_format.h).
+// Fixed notation with 0 to 3 decimals, right-aligned with spaces in a field
+// of up to 16 characters: the one writer of the characters of the numbers
+// that number_format.h writes in fixed notation, into the room its caller
+// gives it, in standard output's buffer or in a buffer of the caller's.
 //
-// Below 2^53 the digits come from exact integer arithmetic on the double's
+// Below 2^52 the digits come from exact integer arithmetic on the double's
 // bits: its mantissa times 10^decimals, shifted by its binary exponent and
 // rounded to nearest with ties to even, as the stream rounds. Inline, so
-// that the divisions are by constants and a number that fits its field is
-// written in place in standard output's buffer.
+// that the divisions are by constants.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ios>
 
-#include "console/standard_streams.h"
+#include "console/decimal_digits.h"
 
-// "00" to "99", for writing two digits at a time.
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-namespace fixed_notation_detail {
+namespace fixed_notation {
 
 inline constexpr int kMaxDecimals = 3;  // 2^53 * 10^3 still fits 63 bits
 
-// The widest field whose padding goes out with the digits.
-inline constexpr int kPadBlock = 16;
-inline constexpr char kSpaces[kPadBlock + 1] = "                ";
+// The widest field written here, whose padding is one copy of kSpaces.
+inline constexpr int kMaxField = 16;
+inline constexpr char kSpaces[kMaxField + 1] = "                ";
 
-inline constexpr std::uint64_t kPowersOfTen[kPadBlock + 1] = {1,
-                                                              10,
-                                                              100,
-                                                              1000,
-                                                              10000,
-                                                              100000,
-                                                              1000000,
-                                                              10000000,
-                                                              100000000,
-                                                              1000000000,
-                                                              10000000000,
-                                                              100000000000,
-                                                              1000000000000,
-                                                              10000000000000,
-                                                              100000000000000,
-                                                              1000000000000000,
-                                                              10000000000000000};
+// The room a field takes: the widest field, or the widest number below
+// 2^52 (16 digits, the point, the decimals and the sign).
+inline constexpr std::size_t kFieldRoom = 16 + 1 + kMaxDecimals + 1;
+static_assert(kFieldRoom >= kMaxField);
 
-// The decimal digits of `value`, written backwards two at a time, ending at
-// `last`; returns their start.
-[[gnu::always_inline]] inline char* writeDigitsBackwards(char* last, std::uint64_t value) {
-  while (value >= 100) {
-    last -= 2;
-    std::memcpy(last, kDigitPairs + 2 * (value % 100), 2);
-    value /= 100;
-  }
-  if (value >= 10) {
-    last -= 2;
-    std::memcpy(last, kDigitPairs + 2 * value, 2);
-  } else {
-    *--last = static_cast<char>('0' + value);
-  }
-  return last;
-}
+// 10^0 to 10^19, past the most digits of a number below 2^52 times 10^3.
+inline constexpr std::uint64_t kPowersOfTen[] = {1,
+                                                 10,
+                                                 100,
+                                                 1000,
+                                                 10000,
+                                                 100000,
+                                                 1000000,
+                                                 10000000,
+                                                 100000000,
+                                                 1000000000,
+                                                 10000000000,
+                                                 100000000000,
+                                                 1000000000000,
+                                                 10000000000000,
+                                                 100000000000000,
+                                                 1000000000000000,
+                                                 10000000000000000,
+                                                 100000000000000000,
+                                                 1000000000000000000,
+                                                 10000000000000000000u};
 
 // The magnitude of the double with `bits` times 10^kDecimals, rounded to an
-// integer, for values below 2^53; false for the others (larger, or not
+// integer, for values below 2^52; false for the others (larger, or not
 // finite).
 template <int kDecimals>
 [[gnu::always_inline]] inline bool scaledMagnitude(std::uint64_t bits, std::uint64_t& rounded) {
@@ -122,18 +109,21 @@ template <int kDecimals>
   return first;
 }
 
-// The number in its field, in place in standard output's buffer, over a
-// block of spaces: when the value is below 2^53, the number or its field is
-// at most kPadBlock wide, and the buffer has room. False, with nothing
-// written, otherwise.
-template <int kDecimals>
-[[gnu::always_inline]] inline bool tryWriteFixedInPlace(StandardOutput* standard, double value,
-                                                        std::streamsize width) {
+// `value` in fixed notation with kDecimals decimals, a point when there are
+// any and no point after the last digit, right-aligned with spaces in a
+// field of `width`: the characters that `out << value` writes in that
+// format, in kFieldRoom bytes that `room()` gives once they are known to be
+// written here. Returns their count; 0, with nothing written, for a value
+// from 2^52 or not finite, a field wider than kMaxField, or no room (a null
+// pointer from `room()`).
+template <int kDecimals, typename Room>
+[[gnu::always_inline]] inline std::size_t writeFixedField(Room room, double value,
+                                                          std::streamsize width) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   std::uint64_t rounded;
-  if (standard == nullptr || width > kPadBlock || !scaledMagnitude<kDecimals>(bits, rounded)) {
-    return false;
+  if (width > kMaxField || !scaledMagnitude<kDecimals>(bits, rounded)) {
+    return 0;
   }
   const bool negative = (bits >> 63) != 0;
   // The point and the sign; the digits fill the rest of the field, or as
@@ -142,22 +132,18 @@ template <int kDecimals>
   std::streamsize length = width;
   if (width - others <= kDecimals || rounded >= kPowersOfTen[width - others]) {
     int digits = kDecimals + 1;
-    while (digits <= kPadBlock && rounded >= kPowersOfTen[digits]) {
+    for (std::uint64_t power = kPowersOfTen[digits]; rounded >= power; power *= 10) {
       ++digits;
     }
     length = digits + others;
-    if (length > kPadBlock) {
-      return false;
-    }
   }
-  char* const room = standard->room(kPadBlock);
-  if (room == nullptr) {
-    return false;
+  char* const at = room();
+  if (at == nullptr) {
+    return 0;
   }
-  std::memcpy(room, kSpaces, kPadBlock);
-  writeScaledBackwards<kDecimals>(room + length, rounded, negative);
-  standard->commit(static_cast<std::size_t>(length));
-  return true;
+  std::memcpy(at, kSpaces, kMaxField);
+  writeScaledBackwards<kDecimals>(at + length, rounded, negative);
+  return static_cast<std::size_t>(length);
 }
 
-}  // namespace fixed_notation_detail
+}  // namespace fixed_notation

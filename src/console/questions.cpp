@@ -6,6 +6,7 @@
 
 #include "console/console_input.h"
 #include "console/number_format.h"
+#include "console/text_output.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "console/console_input.h"
 #include "console/input_chars.h"
-#include "console/number_format.h"
 #include "console/number_scan.h"
+#include "console/text_output.h"
 
 bool readNumberThroughStream(std::istream& in, std::ostream& out, double& value) {
   Extraction extraction = extractNumber(in, out);

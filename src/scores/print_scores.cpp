@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "console/number_format.h"
+#include "console/text_output.h"
 #include "scores/score_array.h"
 
 void printScores(const ScoreArray& scores, int size, int perLine, std::ostream& out) {

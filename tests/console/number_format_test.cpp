@@ -15,6 +15,7 @@
 
 #include "console/standard_streams.h"
 #include "console/terminal/terminal_fake.h"
+#include "console/text_output.h"
 
 namespace {
 
@@ -107,49 +108,6 @@ TEST_P(WriteNumber, WritesWhatTheStreamWrites) {
     expected += theirs.str();
   }
   standard.flush();
-  EXPECT_EQ(fakeDescriptors().written, expected);
-}
-
-TEST(WriteInteger, WritesPlainDecimalsOnEveryStream) {
-  fakeDescriptors() = FakeDescriptors{};
-  auto buffer = std::make_unique<StandardOutput>();
-  std::ostream standard(buffer.get());
-  std::ostringstream other;
-  std::string expected;
-  for (long value : {0L, 7L, -1L, 30L, 2147483647L, -2147483648L, std::numeric_limits<long>::max(),
-                     std::numeric_limits<long>::min()}) {
-    for (std::ostream* out : {static_cast<std::ostream*>(&other), &standard}) {
-      out->setf(std::ios::fixed | std::ios::showpoint | std::ios::showpos);
-      writeInteger(*out, value);
-      *out << '|';
-    }
-    expected += std::to_string(value) + '|';
-  }
-  standard.flush();
-  EXPECT_EQ(other.str(), expected);
-  EXPECT_EQ(fakeDescriptors().written, expected);
-}
-
-// A question's text and number, joined in standard output's buffer for the
-// numbers below 100 and in parts for the others, come out the same on every
-// stream.
-TEST(WriteNumberedText, TextNumberAndTextOnEveryStream) {
-  char block[32] = "Enter score for student #";
-  fakeDescriptors() = FakeDescriptors{};
-  auto buffer = std::make_unique<StandardOutput>();
-  std::ostream standard(buffer.get());
-  std::ostringstream other;
-  std::string expected;
-  for (long number : {0L, 1L, 9L, 10L, 30L, 99L, 100L, 12345L, -1L}) {
-    for (std::ostream* out : {static_cast<std::ostream*>(&other), &standard}) {
-      writeNumberedText(*out, block, 25, number, ": ");
-      writeNumberedText(*out, block, 5, number, "");
-    }
-    expected +=
-        "Enter score for student #" + std::to_string(number) + ": Enter" + std::to_string(number);
-  }
-  standard.flush();
-  EXPECT_EQ(other.str(), expected);
   EXPECT_EQ(fakeDescriptors().written, expected);
 }
 

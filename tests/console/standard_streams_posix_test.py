@@ -20,8 +20,11 @@ import threading
 import time
 import unittest
 
-PROGRAM = None
-END_OF_RUN = b"FIT in your screen? \n"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal", "posix"))
+from pty_harness import COLUMNS, PROGRAM, main, process_state, wait_until  # noqa: E402
+
+# The first question, then the end of input's line end.
+END_OF_RUN = COLUMNS + b"\n"
 
 
 def run(stdin, stdout, timeout=5):
@@ -215,21 +218,8 @@ class NonBlockingDescriptors(unittest.TestCase):
         self.check_run(status, cpu, bytes(output), typed)
 
 
-def process_state(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
 def bytes_in_pipe(fd):
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
-
-
-def wait_until(condition, what, timeout=10):
-    end = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > end:
-            raise AssertionError("gave up waiting for " + what)
-        time.sleep(0.002)
 
 
 class InterruptedWrites(unittest.TestCase):
@@ -331,5 +321,4 @@ class FileSizeLimit(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

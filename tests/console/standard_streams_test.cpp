@@ -15,6 +15,7 @@
 
 #include "console/number_format.h"
 #include "console/terminal/terminal_fake.h"
+#include "console/text_output.h"
 #include "program.h"
 
 namespace {

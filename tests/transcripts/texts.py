@@ -32,11 +32,14 @@ SEPARATOR = "\n\n\t\t " + "*" * 24 + " \n"
 END_OF_INPUT = "\n"
 
 ALERT = "\a\t "
-INVALID_INPUT = ALERT + "    Invalid input. Please enter a number. Try again: "
+TRY_AGAIN = "Try again: "
+INVALID_INPUT = ALERT + "    Invalid input. Please enter a number. " + TRY_AGAIN
+PROMPT = "Enter score for student #%d: "
+PER_LINE_QUESTION = "\nHow many elements do you want to print per line [1-%d]? "
 
 
 def prompt(n):
-    return "Enter score for student #%d: " % n
+    return PROMPT % n
 
 
 def done_loading(size):
@@ -51,7 +54,7 @@ def scores_heading(maximum):
 
 
 def per_line_question(columns):
-    return "\nHow many elements do you want to print per line [1-%d]? " % columns
+    return PER_LINE_QUESTION % columns
 
 
 def table(scores, per_line):
@@ -73,16 +76,16 @@ def statistics(highest, lowest, average):
 
 def columns_rejected(whole, positive):
     return (ALERT + "NUMBER OF COLUMNS must be a " + ("" if whole else "WHOLE ")
-            + ("" if positive else "POSITIVE ") + "number. Try again: ")
+            + ("" if positive else "POSITIVE ") + "number. " + TRY_AGAIN)
 
 
 def maximum_rejected():
-    return ALERT + "    Invalid MAX STUDENT SCORE. Please enter a number more than 0. Try again: "
+    return ALERT + "    Invalid MAX STUDENT SCORE. Please enter a number more than 0. " + TRY_AGAIN
 
 
 def score_rejected(maximum):
     return (ALERT + "    Invalid Student Score. Please enter a number less than " + maximum
-            + ". Try again: ")
+            + ". " + TRY_AGAIN)
 
 
 def per_line_rejected(not_whole, more_than=None, less_than=None):
@@ -93,4 +96,4 @@ def per_line_rejected(not_whole, more_than=None, less_than=None):
         text += " MORE than " + more_than
     if less_than is not None:
         text += " LESS than " + less_than
-    return text + ". Try again: "
+    return text + ". " + TRY_AGAIN

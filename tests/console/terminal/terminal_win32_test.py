@@ -6,11 +6,10 @@ Wine's process trace. The console shows a mode only when the program is
 about to wait, so two rejections in a row cost one color command, and a
 scripted session with output to a file costs none.
 
-usage: terminal_win32_test.py WINE PROGRAM.exe [unittest options]
+usage: terminal_win32_test.py PROGRAM.exe WINE [unittest options]
 """
 
 import os
-import pty
 import re
 import select
 import signal
@@ -21,8 +20,10 @@ import termios
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "posix"))
+from pty_harness import PROGRAM, WINDOW_TITLE, main, read_until, spawn  # noqa: E402
+
 WINE = None
-PROGRAM = None
 COMMAND = re.compile(rb'CreateProcessInternalW app .*cmdline L"[^"]*cmd\.exe /c (color \w+|title [^"]*)"')
 
 
@@ -40,35 +41,24 @@ class Console(unittest.TestCase):
         # Wine's trace goes to a file: a pipe could fill up, or be held open
         # by a wineserver that the run started.
         trace_file = tempfile.TemporaryFile()
-        pid, fd = pty.fork()
-        if pid == 0:
+
+        def console():
             # Enter stays a carriage return, whenever Wine's console takes
             # the terminal over.
             modes = termios.tcgetattr(0)
             modes[0] &= ~termios.ICRNL
             termios.tcsetattr(0, termios.TCSANOW, modes)
             os.dup2(trace_file.fileno(), 2)
-            os.execvpe(WINE, [WINE, PROGRAM], dict(os.environ, WINEDEBUG="+process"))
-        seen = b""
 
-        def read_until(wanted, timeout=60):
-            nonlocal seen
-            end = time.monotonic() + timeout
-            while wanted not in seen:
-                ready, _, _ = select.select([fd], [], [], max(end - time.monotonic(), 0))
-                self.assertTrue(ready, "no %r in %r" % (wanted, seen[-300:]))
-                chunk = os.read(fd, 65536)
-                self.assertTrue(chunk)
-                seen += chunk
-            seen = seen[seen.index(wanted) + len(wanted):]
-
+        pid, fd = spawn([WINE, PROGRAM], dict(os.environ, WINEDEBUG="+process"),
+                        before_exec=console)
         try:
-            read_until(b"FIT in your screen? ")
+            seen = read_until(fd, b"", b"FIT in your screen? ", timeout=60)[1]
             # A rule failure, then a readable answer the rule fails again.
             for answer, wanted in ((b"0", b"Try again: "), (b"-3", b"Try again: "),
                                    (b"8", b"for this class? ")):
                 os.write(fd, answer + b"\r")
-                read_until(wanted)
+                seen = read_until(fd, seen, wanted, timeout=60)[1]
             # The last change runs just after the question is written. (Wine's
             # console drops a typed Ctrl+Z, so the run is ended from outside.)
             end = time.monotonic() + 60
@@ -82,7 +72,7 @@ class Console(unittest.TestCase):
             trace = trace_contents(trace_file)
             trace_file.close()
         self.assertEqual(commands(trace),
-                         ["title Velmora - by QUORVANE", "color E1", "color b4", "color E1"])
+                         ["title " + WINDOW_TITLE, "color E1", "color b4", "color E1"])
 
     def test_a_scripted_session_runs_no_command(self):
         typed = b"abc\n0\n8\n" + b"x\n-1\n100\n50\n150\n-1\n1\n" * 200
@@ -135,6 +125,5 @@ class Pipes(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    WINE = sys.argv[1]
-    PROGRAM = sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    WINE = sys.argv.pop(2)
+    main()

@@ -11,201 +11,19 @@ keys.
 usage: line_editing_posix_test.py PROGRAM [unittest options]
 """
 
-import fcntl
 import os
-import pty
-import resource
-import select
 import signal
-import struct
 import sys
 import termios
-import time
-import unittest
 
-try:
-    import pyte
-except ImportError:  # an interpreter of its own: Debian's python3-pyte is pure Python
-    sys.path.append("/usr/lib/python3/dist-packages")
-    import pyte
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-# The job-control shell, and the sequences the terminal tests share.
-from terminal_posix_test import (  # noqa: E402
-    ATTRIBUTES, CELL_RESTORE, PAINT, QUERY, SHELL, TITLE_RESTORE, WaitLog, check_waits_bounded,
-    patient, waits)
-from terminal_posix_test import REPORTED as COLOURS  # noqa: E402
-
-PROGRAM = None
-
-WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
-CELL_NORMAL = b"\x1b[0;34;103m"
-
-# Broken replies: a colour cut off, its other half in the 8-bit form, an
-# unknown control string with no terminator, and both device-attributes
-# forms, one of them 8-bit.
-BROKEN = (b"\x1b]10;rgb:11\x9d11;rgb:ee/dd/cc\x9c\x1bP1$r0m\x1b_unended"
-          b"\x1b[>41;354;0c\x9b?62;22c")
-
-# Each kind of terminal: what it replies, and after how long.
-TERMINALS = {
-    "colours": (COLOURS + ATTRIBUTES, 0),
-    "attributes": (ATTRIBUTES, 0),
-    "silent": (b"", 0),
-    "late": (COLOURS + ATTRIBUTES, 1.5),
-    "broken": (BROKEN, 0),
-}
-
-COLUMNS = "What is the maximun number of columns that can FIT in your screen? "
-MAXIMUM = "What is the maximum possible student score for this class? "
-PER_LINE = "How many elements do you want to print per line [1-"
-
-LEFT, RIGHT, UP, DOWN = b"\x1b[D", b"\x1b[C", b"\x1b[A", b"\x1b[B"
-HOME, END, INSERT, DELETE = b"\x1b[H", b"\x1b[F", b"\x1b[2~", b"\x1b[3~"
-WORD_LEFT, WORD_RIGHT = b"\x1b[1;5D", b"\x1b[1;5C"
-BACKSPACE, ESCAPE = b"\x7f", b"\x1b"
+from pty_harness import (
+    ATTRIBUTES, BACKSPACE, CELL_RESTORE, COLUMNS, COLUMNS_TEXT, DELETE, DOWN, END, ESCAPE, HOME,
+    INSERT, LEFT, MAXIMUM, MAXIMUM_TEXT, PAINT, PER_LINE_TEXT, PROGRAM, REPORTED, RIGHT,
+    SGR_NORMAL, SHELL, TERMINALS, TITLE_RESTORE, UP, WINDOW_NORMAL_WITHOUT_CURSOR, WORD_LEFT,
+    WORD_RIGHT, Session, SessionCase, WaitLog, check_waits_bounded, main, waits)
 
 
-class AnsweringScreen(pyte.Screen):
-    """A screen that answers where its cursor is, as terminals do."""
-
-    fd = None
-
-    def write_process_input(self, data):
-        if data.endswith("R") and self.fd is not None:
-            os.write(self.fd, data.encode())
-
-
-class Session:
-    """The program on a pseudo-terminal `columns` wide, its output rendered
-    by pyte, answering the colour question as `terminal` does."""
-
-    def __init__(self, terminal="attributes", columns=80, rows=24, argv=None):
-        self.replies, self.delay = TERMINALS[terminal]
-        env = dict(os.environ, TERM="xterm")
-        for name in ("NO_COLOR", "STY", "TMUX", "VELMORA_POLL_SHIM"):
-            env.pop(name, None)
-        if terminal == "colours":
-            # It replies at once, however busy the machine.
-            env.update(patient())
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-            command = argv or [PROGRAM]
-            os.execve(command[0], command, env)
-        self.screen = AnsweringScreen(columns, rows)
-        self.screen.fd = self.fd
-        self.stream = pyte.ByteStream(self.screen)
-        self.raw = b""
-        self.asked_at = None
-        self.replied = False
-
-    def pump(self, timeout):
-        """Reads what the program writes for at most `timeout` seconds, and
-        plays the terminal's replies when their time comes."""
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if ready:
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:
-                chunk = b""
-            if not chunk:
-                return False
-            self.raw += chunk
-            self.stream.feed(chunk)
-            if self.asked_at is None and QUERY in self.raw:
-                self.asked_at = time.monotonic()
-        if (self.asked_at is not None and not self.replied
-                and time.monotonic() - self.asked_at >= self.delay):
-            self.replied = True
-            if self.replies:
-                os.write(self.fd, self.replies)
-        return True
-
-    def wait_for(self, accepts, what, timeout=10):
-        end = time.monotonic() + timeout
-        while not accepts():
-            if time.monotonic() > end:
-                raise AssertionError("%s; the screen:\n%s" % (what, "\n".join(self.lines())))
-            if not self.pump(0.02):
-                if accepts():
-                    break
-                raise AssertionError("ended before %s; the screen:\n%s"
-                                     % (what, "\n".join(self.lines())))
-
-    def wait_for_text(self, text, count=1):
-        self.wait_for(lambda: self.text().count(text) >= count, "no %r" % text)
-
-    def settle(self, seconds=0.15):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end and self.pump(0.01):
-            pass
-
-    def type(self, keys):
-        os.write(self.fd, keys)
-
-    def lines(self):
-        return [line.rstrip() for line in self.screen.display]
-
-    def text(self):
-        return "\n".join(self.lines())
-
-    def line_with(self, text):
-        """The last screen line holding `text`."""
-        found = [line for line in self.lines() if text in line]
-        if not found:
-            raise AssertionError("no line with %r:\n%s" % (text, self.text()))
-        return found[-1]
-
-    def cursor(self):
-        return self.screen.cursor.y, self.screen.cursor.x
-
-    def resize(self, columns, rows):
-        self.screen.resize(rows, columns)
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-
-    def local_modes(self):
-        return termios.tcgetattr(self.fd)[3]
-
-    def close(self):
-        if self.fd is None:
-            return
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        try:
-            os.waitpid(self.pid, 0)
-        except ChildProcessError:
-            pass
-        os.close(self.fd)
-        self.fd = None
-
-    def finish(self):
-        """Ends the input and waits for the program; its exit status."""
-        self.type(b"\x04")
-        while self.pump(0.1):
-            pass
-        _, status = os.waitpid(self.pid, 0)
-        os.close(self.fd)
-        self.fd = None
-        return status
-
-
-class Editing(unittest.TestCase):
-    def start(self, *args, **kwargs):
-        session = Session(*args, **kwargs)
-        self.addCleanup(session.close)
-        session.wait_for_text(COLUMNS.rstrip())
-        return session
-
-    def assert_read_as(self, session, number):
-        """Finishes the pass: the per-line question names the columns read."""
-        session.type(b"100\n50\n-1\n")
-        session.wait_for_text(PER_LINE)
-        self.assertIn("%s%s]?" % (PER_LINE, number), session.text())
-
+class Editing(SessionCase):
     def assert_nothing_of_the_replies(self, session):
         self.assertNotIn("rgb", session.text())
         self.assertNotIn("62;22", session.text())
@@ -218,18 +36,18 @@ class Editing(unittest.TestCase):
                 # An answer typed in two parts, the late terminal's replies
                 # coming between them.
                 s.type(b"8")
-                s.wait_for_text(COLUMNS + "8")
+                s.wait_for_text(COLUMNS_TEXT + "8")
                 if terminal == "late":
                     s.wait_for(lambda: s.replied, "the late reply")
                     s.settle()
                 s.type(b"0\n")
-                s.wait_for_text(MAXIMUM.rstrip())
-                self.assertEqual(s.line_with(COLUMNS.rstrip()), COLUMNS + "80")
+                s.wait_for_text(MAXIMUM_TEXT.rstrip())
+                self.assertEqual(s.line_with(COLUMNS_TEXT.rstrip()), COLUMNS_TEXT + "80")
                 self.assert_nothing_of_the_replies(s)
                 self.assert_read_as(s, 80)
                 self.assert_nothing_of_the_replies(s)
                 # Whole window only where the colours came in time.
-                self.assertEqual(WINDOW_NORMAL in s.raw, terminal == "colours")
+                self.assertEqual(WINDOW_NORMAL_WITHOUT_CURSOR in s.raw, terminal == "colours")
                 self.assertEqual(os.WEXITSTATUS(s.finish()), 0)
 
     def test_replies_byte_by_byte_mixed_with_keys(self):
@@ -238,12 +56,12 @@ class Editing(unittest.TestCase):
         s.wait_for(lambda: s.asked_at is not None, "the question to the terminal")
         # A terminal sends each reply whole, but a slow line may split it
         # anywhere: every byte comes alone, keys between the replies.
-        foreground, background = COLOURS.split(b"\x1b\\")
+        foreground, background = REPORTED.split(b"\x1b\\")
         for byte in (foreground + b"\x1b\\" + b"9" + background + b"0" + ATTRIBUTES + b"\n"):
             s.type(bytes([byte]))
             s.pump(0.002)
-        s.wait_for_text(MAXIMUM.rstrip())
-        self.assertEqual(s.line_with(COLUMNS.rstrip()), COLUMNS + "90")
+        s.wait_for_text(MAXIMUM_TEXT.rstrip())
+        self.assertEqual(s.line_with(COLUMNS_TEXT.rstrip()), COLUMNS_TEXT + "90")
         self.assert_nothing_of_the_replies(s)
         self.assert_read_as(s, 90)
 
@@ -253,14 +71,12 @@ class Editing(unittest.TestCase):
         # first question.
         log = WaitLog()
         self.addCleanup(log.close)
-        s = self.start("silent", argv=["/usr/bin/env"] + ["%s=%s" % item for item in
-                                                           log.environment().items()]
-                       + [PROGRAM])
+        s = self.start("silent", environment=log.environment())
         events = log.events()
         waited = waits(events)
         self.assertTrue(waited and all(timeout <= 50 for _, timeout, _ in waited), events)
         check_waits_bounded(events)
-        self.assertIn(COLUMNS.rstrip(), s.text())
+        self.assertIn(COLUMNS_TEXT.rstrip(), s.text())
 
     def test_each_editing_key(self):
         # Keys typed, the answer on the screen before Enter, the cursor's
@@ -287,10 +103,11 @@ class Editing(unittest.TestCase):
                 s = self.start()
                 s.type(keys)
                 s.settle(0.25)
-                self.assertEqual(s.line_with(COLUMNS.rstrip()), (COLUMNS + shown).rstrip())
+                self.assertEqual(s.line_with(COLUMNS_TEXT.rstrip()),
+                                 (COLUMNS_TEXT + shown).rstrip())
                 row, x = s.cursor()
-                self.assertEqual(s.lines()[row], (COLUMNS + shown).rstrip())
-                prefix = COLUMNS + shown[:column]
+                self.assertEqual(s.lines()[row], (COLUMNS_TEXT + shown).rstrip())
+                prefix = COLUMNS_TEXT + shown[:column]
                 self.assertEqual(x, len(prefix) + sum(1 for c in shown[:column] if c == "中"))
                 if number is not None:
                     s.type(b"\n")
@@ -311,8 +128,8 @@ class Editing(unittest.TestCase):
         s.wait_for_text("student #2:")
         self.assertIn("Enter score for student #1: 80", s.text())
         s.type(b"-1\n")
-        s.wait_for_text(PER_LINE)
-        self.assertIn(PER_LINE + "8]?", s.text())
+        s.wait_for_text(PER_LINE_TEXT)
+        self.assertIn(PER_LINE_TEXT + "8]?", s.text())
 
     def test_paste_of_twenty_answers(self):
         s = self.start()
@@ -321,13 +138,13 @@ class Editing(unittest.TestCase):
         s.type("".join(answer + "\n" for answer in answers).encode())
         s.wait_for_text("The average score is")
         # Each answer after its own question, in order, and nothing before it.
-        text = s.raw.replace(CELL_NORMAL, b"")
-        at = text.index(COLUMNS.encode() + b"3\r\n")
-        at = text.index(MAXIMUM.encode() + b"100\r\n", at)
+        text = s.raw.replace(SGR_NORMAL, b"")
+        at = text.index(COLUMNS + b"3\r\n")
+        at = text.index(MAXIMUM + b"100\r\n", at)
         for number, score in enumerate(scores, 1):
             at = text.index(b"Enter score for student #%d: %s\r\n" % (number, score.encode()), at)
         at = text.index(b"student #17: -1\r\n", at)
-        text.index(PER_LINE.encode() + b"3]? 2\r\n", at)
+        text.index(PER_LINE_TEXT.encode() + b"3]? 2\r\n", at)
         self.assertNotIn(b"Invalid", text)
 
     def test_keys_typed_during_start_up(self):
@@ -336,15 +153,14 @@ class Editing(unittest.TestCase):
         s.wait_for(lambda: s.asked_at is not None, "the question to the terminal")
         s.type(b"9" + BACKSPACE + b"8\n100\n")
         s.wait_for_text("student #1:")
-        self.assertEqual(s.line_with(COLUMNS.rstrip()), COLUMNS + "8")
-        self.assertEqual(s.line_with(MAXIMUM.rstrip()), MAXIMUM + "100")
-        self.assertEqual(s.text().count(COLUMNS.rstrip()), 1)
+        self.assertEqual(s.line_with(COLUMNS_TEXT.rstrip()), COLUMNS_TEXT + "8")
+        self.assertEqual(s.line_with(MAXIMUM_TEXT.rstrip()), MAXIMUM_TEXT + "100")
+        self.assertEqual(s.text().count(COLUMNS_TEXT.rstrip()), 1)
 
     def test_ctrl_d_at_start_on_a_silent_terminal(self):
         log = WaitLog()
         self.addCleanup(log.close)
-        s = Session("silent", argv=["/usr/bin/env"] + ["%s=%s" % item for item in
-                                                      log.environment().items()] + [PROGRAM])
+        s = Session("silent", environment=log.environment())
         self.addCleanup(s.close)
         s.wait_for(lambda: s.asked_at is not None, "the question to the terminal")
         s.type(b"\x04")
@@ -371,12 +187,12 @@ class Editing(unittest.TestCase):
         s.type(b"fg\n")
         # The question and the answer typed so far again, the cursor where
         # it was.
-        s.wait_for(lambda: s.lines()[s.cursor()[0]] == COLUMNS + "12", "the question again")
-        self.assertEqual(s.cursor()[1], len(COLUMNS) + 1)
+        s.wait_for(lambda: s.lines()[s.cursor()[0]] == COLUMNS_TEXT + "12", "the question again")
+        self.assertEqual(s.cursor()[1], len(COLUMNS_TEXT) + 1)
         self.assertEqual(s.local_modes() & (termios.ECHO | termios.ICANON), 0)
         s.type(b"3\n")
-        s.wait_for_text(MAXIMUM.rstrip())
-        self.assertIn(COLUMNS + "132", s.text())
+        s.wait_for_text(MAXIMUM_TEXT.rstrip())
+        self.assertIn(COLUMNS_TEXT + "132", s.text())
         self.assert_read_as(s, 132)
 
     def test_every_ending_gives_the_terminal_its_mode_back(self):
@@ -398,28 +214,29 @@ class Editing(unittest.TestCase):
                 self.assertEqual(s.local_modes() & (termios.ECHO | termios.ICANON),
                                  termios.ECHO | termios.ICANON)
                 # The answer is left as it was.
-                self.assertEqual(s.line_with(COLUMNS.rstrip()), (COLUMNS + left).rstrip())
+                self.assertEqual(s.line_with(COLUMNS_TEXT.rstrip()),
+                                 (COLUMNS_TEXT + left).rstrip())
 
     def test_long_answer_wraps_and_edits(self):
         s = self.start()
         s.type(b"1" * 200)
         s.settle()
-        rest = 80 - len(COLUMNS)  # what the question's row holds of the answer
-        first = s.lines().index(COLUMNS + "1" * rest)
+        rest = 80 - len(COLUMNS_TEXT)  # what the question's row holds of the answer
+        first = s.lines().index(COLUMNS_TEXT + "1" * rest)
         last = 200 - rest - 160
         self.assertEqual(s.lines()[first + 1:first + 4], ["1" * 80, "1" * 80, "1" * last])
         self.assertEqual(s.cursor(), (first + 3, last))
         # Home goes back over the rows; the first character changes.
         s.type(HOME + b"2" + LEFT)
         s.settle()
-        self.assertEqual(s.lines()[first], COLUMNS + "2" + "1" * (rest - 1))
-        self.assertEqual(s.cursor(), (first, len(COLUMNS)))
+        self.assertEqual(s.lines()[first], COLUMNS_TEXT + "2" + "1" * (rest - 1))
+        self.assertEqual(s.cursor(), (first, len(COLUMNS_TEXT)))
         # Deleting it and one more moves every row back, over the rows' ends.
         s.type(DELETE + DELETE)
         s.settle()
         self.assertEqual(s.lines()[first:first + 4],
-                         [COLUMNS + "1" * rest, "1" * 80, "1" * 80, "1" * (last - 1)])
-        self.assertEqual(s.cursor(), (first, len(COLUMNS)))
+                         [COLUMNS_TEXT + "1" * rest, "1" * 80, "1" * 80, "1" * (last - 1)])
+        self.assertEqual(s.cursor(), (first, len(COLUMNS_TEXT)))
         s.type(END + b"\n")
         s.wait_for_text("NUMBER OF COLUMNS must be a WHOLE number")
 
@@ -428,10 +245,10 @@ class Editing(unittest.TestCase):
         s = self.start()
         s.type(b"7" * 100)
         s.settle()
-        first = s.lines().index(COLUMNS + "7" * (80 - len(COLUMNS)))
+        first = s.lines().index(COLUMNS_TEXT + "7" * (80 - len(COLUMNS_TEXT)))
         s.resize(60, 24)
         s.settle(0.3)
-        text = COLUMNS + "7" * 100
+        text = COLUMNS_TEXT + "7" * 100
         self.assertEqual(s.lines()[first:first + 3], [text[:60], text[60:120], text[120:]])
         self.assertEqual(s.cursor(), (first + 2, len(text) - 120))
         s.resize(80, 24)
@@ -439,10 +256,9 @@ class Editing(unittest.TestCase):
         self.assertEqual(s.lines()[first:first + 4], [text[:80], text[80:160], text[160:], ""])
         self.assertEqual(s.cursor(), (first + 2, len(text) - 160))
         s.type(BACKSPACE * 100 + b"6\n")
-        s.wait_for_text(MAXIMUM.rstrip())
+        s.wait_for_text(MAXIMUM_TEXT.rstrip())
         self.assert_read_as(s, 6)
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

@@ -14,16 +14,11 @@ shell's control and Alt keys.
 usage: key_forms_posix_test.py PROGRAM [unittest options]
 """
 
-import os
 import re
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import line_editing_posix_test as editing  # noqa: E402
+from pty_harness import COLUMNS_TEXT, CSI, ESCAPE, HOME, LEFT, SS3, UP, Session, main
 
-ESC, CSI, SS3 = b"\x1b", b"\x1b[", b"\x1bO"
-LEFT, UP, HOME = CSI + b"D", CSI + b"A", CSI + b"H"
 FORGET = CSI + b"18;3~"
 KILL_TO_END = b"\x0b"
 
@@ -38,9 +33,9 @@ FORMS = {
     "end": [CSI + b"F", SS3 + b"F", CSI + b"4~", CSI + b"8~", SS3 + b"q", b"\x05", CSI + b"8$"],
     "insert": [CSI + b"2~", CSI + b"4h", SS3 + b"p", CSI + b"2$"],
     "delete": [CSI + b"3~", CSI + b"P", SS3 + b"n", CSI + b"3$", CSI + b"3;5~", CSI + b"3^"],
-    "word left": [CSI + b"1;5D", CSI + b"1;3D", SS3 + b"d", ESC + b"b", ESC + b"B",
-                  ESC + CSI + b"D"],
-    "word right": [CSI + b"1;5C", CSI + b"1;3C", SS3 + b"c", ESC + b"f", ESC + CSI + b"C"],
+    "word left": [CSI + b"1;5D", CSI + b"1;3D", SS3 + b"d", ESCAPE + b"b", ESCAPE + b"B",
+                  ESCAPE + CSI + b"D"],
+    "word right": [CSI + b"1;5C", CSI + b"1;3C", SS3 + b"c", ESCAPE + b"f", ESCAPE + CSI + b"C"],
     "page up": [CSI + b"5~", SS3 + b"y", CSI + b"5;5~"],
     "page down": [CSI + b"6~", SS3 + b"s"],
     "delete to the start": [CSI + b"1;5H", CSI + b"7^", CSI + b"1;5~"],
@@ -54,16 +49,16 @@ FORMS = {
     "F7": [CSI + b"18~"],
     "F8": [CSI + b"19~"],
     "F9": [CSI + b"20~"],
-    "Alt+F7": [FORGET, ESC + CSI + b"18~"],
+    "Alt+F7": [FORGET, ESCAPE + CSI + b"18~"],
     "enter": [b"\r", b"\n", SS3 + b"M"],
     "backspace": [b"\x7f", b"\x08"],
-    "word erase": [b"\x17", ESC + b"\x7f", ESC + b"\x08"],
+    "word erase": [b"\x17", ESCAPE + b"\x7f", ESCAPE + b"\x08"],
     "kill": [b"\x15"],
-    "delete the next word": [ESC + b"d", ESC + b"D"],
+    "delete the next word": [ESCAPE + b"d", ESCAPE + b"D"],
     "yank": [b"\x19"],
     "transpose": [b"\x14"],
     "no key": [b"\x00", b"\t", b"\x07", b"\x0e", b"\x0f", b"\x10", b"\x18", b"\x1d", b"\x1e",
-               b"\x1f", ESC + b"\x01", CSI + b"21~", CSI + b"E", SS3 + b"u", CSI + b"[F",
+               b"\x1f", ESCAPE + b"\x01", CSI + b"21~", CSI + b"E", SS3 + b"u", CSI + b"[F",
                SS3 + b"2P", CSI + b"1;2P"],
 }
 
@@ -132,9 +127,9 @@ def typings():
 class KeyForms(unittest.TestCase):
     def test_every_form_of_every_key(self):
         cases = list(typings())
-        s = editing.Session(rows=24)
+        s = Session(rows=24)
         self.addCleanup(s.close)
-        s.wait_for_text(editing.COLUMNS.rstrip())
+        s.wait_for_text(COLUMNS_TEXT.rstrip())
         s.type(b"8\r")
         passes = 0
         while cases:
@@ -171,5 +166,4 @@ class KeyForms(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    editing.PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

@@ -9,50 +9,36 @@ usage: terminal_asking_posix_test.py PROGRAM [unittest options]
 """
 
 import os
-import pty
 import re
-import resource
-import select
 import signal
-import sys
 import termios
 import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_posix_test as base  # noqa: E402
-from terminal_posix_test import (  # noqa: E402
-    ATTRIBUTES, CELL_NORMAL, COLUMNS, LOADING, MAXIMUM, QUERY, QUERY_AGAIN,
-    REPORTED, TAKEN, TITLE, TITLE_RESTORE, TRIAL, TRY_AGAIN, WINDOW_NORMAL)
+from pty_harness import (
+    ATTRIBUTES, BANNER_WORDS, CELL_NORMAL, COLUMNS, LOADING, MAXIMUM, QUERY, QUERY_AGAIN,
+    REPORTED, SCORE, SCREEN_TITLE_RESTORE, SECONDARY_ATTRIBUTES, TAKEN, TITLE, TITLE_RESTORE,
+    TRIAL, TRY_AGAIN, WINDOW_NORMAL, Terminal, WaitLog, after_last_read, check_waits_bounded,
+    main, patient_environment, spawn, waits, xterm_environment)
 
-# GNU screen keeps the title as the window's hardstatus, emptied at the end.
-SCREEN_TITLE_RESTORE = b"\x1b[23;0t\x1b]2;\a"
-# Replies of no interest to the program: they must not end its wait.
-SECONDARY_ATTRIBUTES = b"\x1b[>41;354;0c"
-BANNER_START = b"This program"
-FIRST_SCORE = b"Enter score for student #1: "
-SECOND_SCORE = b"Enter score for student #2: "
 ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\a\x1b]*(\a|\x1b\\)")
 
 
-class Run(base.Terminal):
+class Run(Terminal):
     """The program on a pseudo-terminal, started as the other terminal tests
     start it but answered by the test itself. `typed_at_exec` is typed, and
     echoed by the terminal, before the program starts."""
 
     def __init__(self, environment=None, typed_at_exec=b""):
-        env = dict(os.environ, TERM="xterm")
-        for name in ("NO_COLOR", "STY", "TMUX", "VELMORA_POLL_SHIM"):
-            env.pop(name, None)
-        env.update(environment or {})
         go_read, go_write = os.pipe()
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        def when_told():
             os.close(go_write)
             os.read(go_read, 1)
-            os.execve(base.PROGRAM, [base.PROGRAM], env)
+
+        self.pid, self.fd = spawn(env=xterm_environment(**(environment or {})),
+                                  before_exec=when_told)
         os.close(go_read)
         self.seen = b""
         self.started = False
@@ -62,18 +48,6 @@ class Run(base.Terminal):
             self.read_until(typed_at_exec.replace(b"\n", b"\r\n"))
         os.write(go_write, b"x")
         os.close(go_write)
-
-    def read_some(self, timeout):
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if ready:
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:
-                chunk = b""
-            if not chunk:
-                return False
-            self.seen += chunk
-        return True
 
     def read_to_end(self, timeout=10):
         """All the program writes until it ends: the text, and when it ended."""
@@ -143,7 +117,7 @@ class TheWaitForTheReplies(Case):
 
     def logged(self):
         """A run that has asked the terminal, and the log of its waits."""
-        log = base.WaitLog()
+        log = WaitLog()
         self.addCleanup(log.close)
         run, _ = self.asked(environment=log.environment())
         return run, log
@@ -155,10 +129,10 @@ class TheWaitForTheReplies(Case):
         # where the machine was too slow to reply within the wait (a wait
         # ran out before the reply was read) shows nothing, and is run again.
         for name, pieces, next_output in (
-                ("attributes", [ATTRIBUTES], BANNER_START),
+                ("attributes", [ATTRIBUTES], BANNER_WORDS),
                 ("colours", [REPORTED + ATTRIBUTES], QUERY_AGAIN),
                 ("split", [REPORTED + ATTRIBUTES[:4], ATTRIBUTES[4:]], QUERY_AGAIN),
-                ("second question", [REPORTED + ATTRIBUTES, QUERY_AGAIN, TAKEN], BANNER_START)):
+                ("second question", [REPORTED + ATTRIBUTES, QUERY_AGAIN, TAKEN], BANNER_WORDS)):
             with self.subTest(replies=name):
                 for _ in range(5):
                     run, log = self.logged()
@@ -166,12 +140,12 @@ class TheWaitForTheReplies(Case):
                         continue
                     read_until_either(run, next_output, COLUMNS)
                     events = log.events()
-                    last = base.after_last_read(events)
+                    last = after_last_read(events)
                     if any(result == 0 and timeout <= 50
-                           for _, timeout, result in base.waits(events[:len(events) - len(last)])):
+                           for _, timeout, result in waits(events[:len(events) - len(last)])):
                         continue
                     self.assertIn(next_output, run.seen)
-                    self.assertEqual([w for w in base.waits(last) if w[1] <= 50], [], events)
+                    self.assertEqual([w for w in waits(last) if w[1] <= 50], [], events)
                     break
                 else:
                     self.fail("never replied within the wait in 5 runs")
@@ -201,7 +175,7 @@ class TheWaitForTheReplies(Case):
                     self.assertTrue(text.startswith(CELL_NORMAL + TITLE), text[:80])
                 run.read_to_end()
                 trickle.stop()
-                base.check_waits_bounded(log.events())
+                check_waits_bounded(log.events())
 
     def test_the_end_waits_for_the_attributes_reply_only(self):
         # Ended at once on a slow terminal: the end waits until the reply
@@ -216,11 +190,11 @@ class TheWaitForTheReplies(Case):
             run.read_to_end()
             self.assertTrue(os.WIFEXITED(run.wait()))
             events = log.events()
-            end_waits = [w for w in base.waits(events) if w[1] > 50]
+            end_waits = [w for w in waits(events) if w[1] > 50]
             if any(result == 0 for _, _, result in end_waits):
                 continue
             self.assertTrue(end_waits, events)
-            self.assertEqual(base.waits(base.after_last_read(events)), [], events)
+            self.assertEqual(waits(after_last_read(events)), [], events)
             break
         else:
             self.fail("the reply never came within the end's wait in 3 runs")
@@ -232,7 +206,7 @@ class TheWaitForTheReplies(Case):
         time.sleep(1.2)
         run.type(b"\x04")
         run.read_to_end()
-        self.assertEqual(base.waits(base.after_last_read(log.events())), [])
+        self.assertEqual(waits(after_last_read(log.events())), [])
 
 
 def read_until_either(run, wanted, other, timeout=10):
@@ -288,10 +262,10 @@ class AnswersTypedWhileAsking(Case):
             with self.subTest(typed=name):
                 run, _ = self.asked()
                 play(run, pieces)
-                text = dialogue(run.read_until(SECOND_SCORE))
+                text = dialogue(run.read_until(SCORE % 2))
                 self.assertIn(COLUMNS + b"8\r\n", text)
                 self.assertIn(MAXIMUM + b"100\r\n", text)
-                self.assertIn(FIRST_SCORE + b"50\r\n", text)
+                self.assertIn(SCORE % 1 + b"50\r\n", text)
                 self.assertEqual(text.count(COLUMNS), 1, text)
                 self.assertEqual(text.count(MAXIMUM), 1, text)
                 self.assertNotIn(TRY_AGAIN, text)
@@ -330,7 +304,7 @@ class ReportedColoursGivenBack(Case):
 
     def ended(self, end, foreground, background, cursor):
         """What the program writes at the end, with the colours reported."""
-        run, _ = self.asked(environment=base.patient())
+        run, _ = self.asked(environment=patient_environment())
         run.type(b"\x1b]10;" + foreground + b"\x1b\\\x1b]11;" + background + b"\a" + ATTRIBUTES)
         run.read_until(TRIAL + QUERY_AGAIN)
         run.type(TAKEN.replace(b"rgb:4444/5555/6666", cursor))
@@ -401,7 +375,7 @@ class Environments(Case):
                                        ({"TMUX": tmux}, False),
                                        ({"STY": ""}, False)):
             with self.subTest(environment=environment):
-                run = self.start(environment=dict(base.patient(), **environment))
+                run = self.start(environment=dict(patient_environment(), **environment))
                 if is_screen:
                     self.assertNotIn(QUERY, run.read_until(COLUMNS))
                 else:
@@ -416,5 +390,4 @@ class Environments(Case):
 
 
 if __name__ == "__main__":
-    base.PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

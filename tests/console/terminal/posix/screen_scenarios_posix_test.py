@@ -8,14 +8,13 @@ over them, the colours a terminal is sent, an answer typed while a question
 is still unwritten, and the byte 0xFF on every way in. Each is checked on
 the screen as pyte renders it, or on the bytes written, never on a clock.
 
-usage: screen_scenarios_posix_test.py PROGRAM POLL_SHIM [unittest options]
-  POLL_SHIM  the library that widens the look for input typed ahead
+usage: screen_scenarios_posix_test.py PROGRAM [unittest options]
+with VELMORA_POLL_SHIM naming the library that widens the look for input
+typed ahead
 """
 
 import os
-import pty
 import re
-import resource
 import select
 import signal
 import subprocess
@@ -24,21 +23,14 @@ import tempfile
 import time
 import unittest
 
-try:
-    import pyte
-except ImportError:  # an interpreter of its own: Debian's python3-pyte is pure Python
-    sys.path.append("/usr/lib/python3/dist-packages")
-    import pyte
+from pty_harness import (
+    ASK_PLACE, ATTRIBUTES, BACKSPACE, COLUMNS, COLUMNS_TEXT, DOWN, END, ESCAPE, HOME, INSERT,
+    MAXIMUM, MAXIMUM_TEXT, PROGRAM, QUERY_AGAIN, REPORTED, RIGHT, SHADES, SHELL, TITLE,
+    TITLE_RESTORE, TAKEN_WITHOUT_CURSOR, TRIAL, TRY_AGAIN, UP, WINDOW_ALERT_WITHOUT_CURSOR,
+    WINDOW_NORMAL_WITHOUT_CURSOR, Session, SessionCase, Terminal, cpu_seconds, main,
+    proc_values, process_state, pyte, read_to_rejection, set_size, shim_environment, spawn,
+    wait_until, xterm_environment)
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import line_editing_posix_test as editing  # noqa: E402  the pyte session
-import terminal_posix_test as posix  # noqa: E402  the raw pty helpers and sequences
-from line_editing_posix_test import (  # noqa: E402
-    BACKSPACE, COLUMNS, DOWN, END, ESCAPE, HOME, INSERT, MAXIMUM, RIGHT, UP)
-
-POLL_SHIM = None
-
-ASK_PLACE = b"\x1b[6n"
 CTRL_V, CTRL_W = b"\x16", b"\x17"
 SIGWINCH_BIT = 1 << (signal.SIGWINCH - 1)
 
@@ -46,13 +38,11 @@ SIGWINCH_BIT = 1 << (signal.SIGWINCH - 1)
 def program_state(pid):
     """The process's state letter and the system call it is in (its number,
     and its first argument), from /proc."""
-    with open("/proc/%d/stat" % pid) as f:
-        state = f.read().rsplit(")", 1)[1].split()[0]
     with open("/proc/%d/syscall" % pid) as f:
         fields = f.read().split()
     number = int(fields[0]) if fields[0].lstrip("-").isdigit() else -1
     argument = int(fields[1], 16) if len(fields) > 1 else -1
-    return state, number, argument
+    return process_state(pid), number, argument
 
 
 # The numbers of the calls a waiting program sits in: write, and poll or
@@ -70,28 +60,18 @@ def waiting_for_input(pid):
     return state == "S" and number in POLL_CALLS
 
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def bytes_read(pid):
-    with open("/proc/%d/io" % pid) as f:
-        return int(next(line for line in f if line.startswith("rchar:")).split()[1])
+    return int(proc_values(pid, "io")["rchar"])
 
 
 def signal_pending(pid, bit):
-    with open("/proc/%d/status" % pid) as f:
-        masks = [int(line.split()[1], 16) for line in f
-                 if line.startswith(("SigPnd:", "ShdPnd:"))]
-    return any(mask & bit for mask in masks)
+    status = proc_values(pid, "status")
+    return any(int(status[name], 16) & bit for name in ("SigPnd", "ShdPnd"))
 
 
-def Session(columns=80, rows=24, argv=None):
-    """The pyte session of the editing tests, whose screen leaves out the
-    variation selectors: pyte drops the rest of the text after one."""
-    session = editing.Session(columns=columns, rows=rows, argv=argv)
+def without_selectors(session):
+    """`session` with a screen that leaves out the variation selectors:
+    pyte drops the rest of the text after one."""
     draw = session.screen.draw
     session.screen.draw = lambda text: draw(text.replace("\ufe0f", ""))
     session.stream = pyte.ByteStream(session.screen)
@@ -104,32 +84,21 @@ def type_each(session, keys):
     for key in keys:
         read = bytes_read(session.pid)
         session.type(key)
-        until(lambda: bytes_read(session.pid) > read and waiting_for_input(session.pid),
-              "the key %r not taken" % key)
+        wait_until(lambda: bytes_read(session.pid) > read and waiting_for_input(session.pid),
+                   "the key %r not taken" % key)
         while select.select([session.fd], [], [], 0)[0] and session.pump(0):
             pass
 
 
-def until(condition, what, timeout=10):
-    end = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > end:
-            raise AssertionError(what)
-        time.sleep(0.005)
-
-
-class Scenario(unittest.TestCase):
-    def start(self, columns=80, argv=None):
-        session = Session(columns=columns, argv=argv)
+class Scenario(SessionCase):
+    def start(self, **kwargs):
+        session = without_selectors(Session(**kwargs))
         self.addCleanup(session.close)
-        session.wait_for_text(COLUMNS.rstrip())
+        session.wait_for_text(COLUMNS_TEXT.rstrip())
         return session
 
-    # Finishes the pass: the per-line question names the columns read.
-    assert_read_as = editing.Editing.assert_read_as
-
     def answer_line(self, session):
-        return session.line_with(COLUMNS.rstrip())
+        return session.line_with(COLUMNS_TEXT.rstrip())
 
 
 class KeysAfterALoneEscape(Scenario):
@@ -141,14 +110,14 @@ class KeysAfterALoneEscape(Scenario):
             with self.subTest(follower=follower):
                 s = self.start()
                 s.type(b"9")
-                s.wait_for_text(COLUMNS + "9")
+                s.wait_for_text(COLUMNS_TEXT + "9")
                 s.type(ESCAPE)
-                s.wait_for(lambda: self.answer_line(s) == COLUMNS.rstrip(), "the Esc key")
+                s.wait_for(lambda: self.answer_line(s) == COLUMNS_TEXT.rstrip(), "the Esc key")
                 s.type(follower + b"7")
                 shown = follower.decode() + "7"
-                s.wait_for(lambda: self.answer_line(s) == COLUMNS + shown,
+                s.wait_for(lambda: self.answer_line(s) == COLUMNS_TEXT + shown,
                            "no %r after the Esc" % shown)
-                self.assertEqual(s.cursor()[1], len(COLUMNS + shown))
+                self.assertEqual(s.cursor()[1], len(COLUMNS_TEXT + shown))
 
     def test_bytes_that_lead_no_character_leave_the_next_sequence_whole(self):
         # C0 and C1 would lead only overlong forms: each is a byte of its
@@ -161,18 +130,18 @@ class KeysAfterALoneEscape(Scenario):
                     s = self.start()
                     s.type(b"4" + lead + after + b"7")
                     s.wait_for(lambda: self.answer_line(s).endswith("7"), "the 7 after them")
-                    self.assertEqual(self.answer_line(s), COLUMNS + shown)
+                    self.assertEqual(self.answer_line(s), COLUMNS_TEXT + shown)
 
 
 class WakePipe(Scenario):
     def test_a_resize_then_nothing_typed_costs_no_time(self):
         s = self.start()
         s.type(b"12")
-        s.wait_for_text(COLUMNS + "12")
+        s.wait_for_text(COLUMNS_TEXT + "12")
         s.resize(100, 24)
         s.wait_for(lambda: ASK_PLACE in s.raw, "the cursor's place asked")
         s.settle(0.3)
-        until(lambda: waiting_for_input(s.pid), "the program waits for input")
+        wait_until(lambda: waiting_for_input(s.pid), "the program waits for input")
         before = cpu_seconds(s.pid)
         idle = 2.0
         end = time.monotonic() + idle
@@ -183,7 +152,7 @@ class WakePipe(Scenario):
         # costs the processor's whole share, even on a busy machine.
         self.assertLess(used, 0.1 * idle, "%.2f s of processor time in %.1f s idle" % (used, idle))
         s.type(b"3\n")
-        s.wait_for_text(MAXIMUM.rstrip())
+        s.wait_for_text(MAXIMUM_TEXT.rstrip())
         self.assert_read_as(s, 123)
 
     def test_a_resize_while_the_echo_is_held_up_is_redrawn(self):
@@ -195,29 +164,22 @@ class WakePipe(Scenario):
         s.type(b"1" * 4000 + b"\n")
         # Each key read on its own, so that each is drawn on its own.
         for key in [UP, DOWN] * 100:
-            until(lambda: waiting_for_input(s.pid) or blocked_writing_out(s.pid),
-                  "the program neither waits nor writes")
+            wait_until(lambda: waiting_for_input(s.pid) or blocked_writing_out(s.pid),
+                       "the program neither waits nor writes")
             if blocked_writing_out(s.pid):
                 break
             read = bytes_read(s.pid)
             s.type(key)
-            until(lambda: bytes_read(s.pid) > read, "the key not read")
-        until(lambda: blocked_writing_out(s.pid), "the echo never waits")
-        fcntl_resize(s.fd, 100, 24)
-        until(lambda: not signal_pending(s.pid, SIGWINCH_BIT), "the resize not taken")
-        until(lambda: blocked_writing_out(s.pid), "the echo no longer waits")
+            wait_until(lambda: bytes_read(s.pid) > read, "the key not read")
+        wait_until(lambda: blocked_writing_out(s.pid), "the echo never waits")
+        set_size(s.fd, 100, 24)
+        wait_until(lambda: not signal_pending(s.pid, SIGWINCH_BIT), "the resize not taken")
+        wait_until(lambda: blocked_writing_out(s.pid), "the echo no longer waits")
         self.assertNotIn(ASK_PLACE, s.raw)
         s.screen.resize(24, 100)
         s.wait_for(lambda: ASK_PLACE in s.raw, "no question about the cursor's place")
-        s.wait_for(lambda: posix.TRY_AGAIN in s.raw[s.raw.rindex(ASK_PLACE):],
+        s.wait_for(lambda: TRY_AGAIN in s.raw[s.raw.rindex(ASK_PLACE):],
                    "no redraw after the resize")
-
-
-def fcntl_resize(fd, columns, rows):
-    import fcntl
-    import struct
-    import termios
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
 
 class RedrawAfterAResize(Scenario):
@@ -227,15 +189,15 @@ class RedrawAfterAResize(Scenario):
         s = self.start()
         answer = "1234567890" * 2 + "12345"
         s.type(answer.encode())
-        s.wait_for_text(answer[80 - len(COLUMNS):])
-        first = s.lines().index(COLUMNS + answer[:80 - len(COLUMNS)])
+        s.wait_for_text(answer[80 - len(COLUMNS_TEXT):])
+        first = s.lines().index(COLUMNS_TEXT + answer[:80 - len(COLUMNS_TEXT)])
         s.resize(120, 24)
-        s.wait_for(lambda: COLUMNS + answer in s.lines(), "the answer redrawn at 120 columns")
+        s.wait_for(lambda: COLUMNS_TEXT + answer in s.lines(), "the answer redrawn at 120 columns")
         s.settle()
         lines = s.lines()
-        self.assertEqual(s.text().count(COLUMNS.rstrip()), 1, s.text())
-        self.assertEqual(lines[first:first + 2], [COLUMNS + answer, ""])
-        self.assertEqual(s.cursor(), (first, len(COLUMNS + answer)))
+        self.assertEqual(s.text().count(COLUMNS_TEXT.rstrip()), 1, s.text())
+        self.assertEqual(lines[first:first + 2], [COLUMNS_TEXT + answer, ""])
+        self.assertEqual(s.cursor(), (first, len(COLUMNS_TEXT + answer)))
         s.type(b"\n")
         s.wait_for_text("Try again:")
 
@@ -250,18 +212,18 @@ class RowsOfAWrappedAnswer(Scenario):
         return [text[i:i + self.WIDTH] for i in range(0, len(text), self.WIDTH)]
 
     def typed(self, keys):
-        s = Session(columns=self.WIDTH)
+        s = without_selectors(Session(columns=self.WIDTH))
         self.addCleanup(s.close)
-        s.wait_for_text(COLUMNS[:self.WIDTH])
+        s.wait_for_text(COLUMNS_TEXT[:self.WIDTH])
         s.type(self.ANSWER.encode())
         s.wait_for_text(self.ANSWER[-20:])
-        self.first = s.lines().index(COLUMNS[:self.WIDTH])
+        self.first = s.lines().index(COLUMNS_TEXT[:self.WIDTH])
         type_each(s, keys)
         return s
 
     def test_enter_after_home_writes_below_the_answer(self):
         s = self.typed([HOME, b"\n"])
-        shown = self.rows(COLUMNS + self.ANSWER)
+        shown = self.rows(COLUMNS_TEXT + self.ANSWER)
         self.assertEqual(s.lines()[self.first:self.first + len(shown)], shown)
         self.assertTrue(s.lines()[self.first + len(shown)].startswith("         NUMBER"),
                         s.text())
@@ -271,7 +233,7 @@ class RowsOfAWrappedAnswer(Scenario):
         # right below it, none left empty between.
         self.ANSWER = "1234567890" * 3 + "12345678"
         s = self.typed([HOME, b"\n"])
-        shown = self.rows(COLUMNS + self.ANSWER)
+        shown = self.rows(COLUMNS_TEXT + self.ANSWER)
         self.assertEqual(len(shown[-1]), self.WIDTH)
         self.assertEqual(s.lines()[self.first:self.first + len(shown)], shown)
         self.assertTrue(s.lines()[self.first + len(shown)].startswith("         NUMBER"),
@@ -279,14 +241,14 @@ class RowsOfAWrappedAnswer(Scenario):
 
     def test_end_after_home_types_after_the_answer(self):
         s = self.typed([HOME, END, b"!"])
-        shown = self.rows(COLUMNS + self.ANSWER + "!")
+        shown = self.rows(COLUMNS_TEXT + self.ANSWER + "!")
         s.wait_for(lambda: s.lines()[self.first:self.first + len(shown)] == shown,
                    "no ! after the answer")
         self.assertEqual(s.cursor(), (self.first + len(shown) - 1, len(shown[-1])))
 
     def test_esc_leaves_nothing_of_it(self):
         s = self.typed([ESCAPE])
-        shown = self.rows(COLUMNS.rstrip())
+        shown = self.rows(COLUMNS_TEXT.rstrip())
         s.wait_for(lambda: s.lines()[self.first:self.first + len(shown)] == shown, "the Esc key")
         s.settle()
         rows = s.lines()[self.first:self.first + 3]
@@ -317,7 +279,8 @@ class CharactersOnTheScreen(Scenario):
         ("overwrite", ["é".encode(), b"7", HOME, INSERT, b"5"], "57", 1, 57),
         # A tab (typed literally: Tab is a key) separates words: Ctrl+W
         # erases back to it.
-        ("tab before a word", [b"12", CTRL_V + b"\t", b"34", CTRL_W], "12", 2 + -(len(COLUMNS) + 2) % 8, 12),
+        ("tab before a word", [b"12", CTRL_V + b"\t", b"34", CTRL_W], "12",
+         2 + -(len(COLUMNS_TEXT) + 2) % 8, 12),
     ]
 
     def test_each_character_where_the_screen_shows_it(self):
@@ -325,20 +288,12 @@ class CharactersOnTheScreen(Scenario):
             with self.subTest(case=name):
                 s = self.start()
                 type_each(s, keys)
-                self.assertEqual(self.answer_line(s), COLUMNS + shown)
-                self.assertEqual(s.cursor()[1], len(COLUMNS) + columns)
+                self.assertEqual(self.answer_line(s), COLUMNS_TEXT + shown)
+                self.assertEqual(s.cursor()[1], len(COLUMNS_TEXT) + columns)
                 if number is not None:
                     s.type(b"\n")
-                    s.wait_for_text(MAXIMUM.rstrip())
+                    s.wait_for_text(MAXIMUM_TEXT.rstrip())
                     self.assert_read_as(s, number)
-
-
-# The whole window's colours for each mode, without the cursor's.
-WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
-WINDOW_ALERT = b"\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a"
-# The colours taken, reported back, and no cursor colour.
-TAKEN_WITHOUT_CURSOR = (b"\x1b]10;rgb:0000/3737/dada\x1b\\\x1b]11;rgb:f9f9/f1f1/a5a5\x1b\\"
-                        + posix.ATTRIBUTES)
 
 
 class Colours(unittest.TestCase):
@@ -349,24 +304,24 @@ class Colours(unittest.TestCase):
                    ("sigterm", lambda t: os.killpg(os.tcgetpgrp(t.fd), signal.SIGTERM))]
         for name, end in endings:
             with self.subTest(ending=name):
-                t = posix.Terminal(None, argv=[sys.executable, "-c", posix.SHELL, posix.PROGRAM])
+                t = Terminal(None, argv=[sys.executable, "-c", SHELL, PROGRAM])
                 self.addCleanup(t.kill)
-                t.type(posix.REPORTED + posix.ATTRIBUTES)
-                seen = t.read_until(posix.TRIAL + posix.QUERY_AGAIN)
+                t.type(REPORTED + ATTRIBUTES)
+                seen = t.read_until(TRIAL + QUERY_AGAIN)
                 t.type(TAKEN_WITHOUT_CURSOR)
-                seen += t.read_until(posix.COLUMNS + WINDOW_NORMAL)
+                seen += t.read_until(COLUMNS + WINDOW_NORMAL_WITHOUT_CURSOR)
                 t.type(b"0\n")
-                seen += t.read_until(posix.TRY_AGAIN + WINDOW_ALERT)
+                seen += t.read_until(TRY_AGAIN + WINDOW_ALERT_WITHOUT_CURSOR)
                 t.type(b"\x1a")
                 seen += t.read_until(b"[stopped 1")
                 t.type(b"fg\n")
-                seen += t.read_until(WINDOW_ALERT + posix.TITLE)
+                seen += t.read_until(WINDOW_ALERT_WITHOUT_CURSOR + TITLE)
                 t.type(b"8\n")
-                seen += t.read_until(posix.MAXIMUM + WINDOW_NORMAL)
+                seen += t.read_until(MAXIMUM + WINDOW_NORMAL_WITHOUT_CURSOR)
                 end(t)
                 seen += t.read_until(b"[done")
-                seen = seen.replace(posix.QUERY_AGAIN, b"")
-                self.assertIn(posix.TITLE_RESTORE, seen)
+                seen = seen.replace(QUERY_AGAIN, b"")
+                self.assertIn(TITLE_RESTORE, seen)
                 self.assertNotIn(b"\x1b]12", seen)
                 self.assertNotIn(b"\x1b]112", seen)
 
@@ -374,16 +329,16 @@ class Colours(unittest.TestCase):
         # Inside GNU screen the shades are those its TERM names, 256 at most:
         # its own TERM names 16; 24-bit colours passed through become 256.
         cases = [
-            ({"TERM": "screen"}, ("blue", "brown"), ("red", "cyan")),
-            ({"TERM": "screen.xterm-256color"}, ("005fd7", "ffffaf"), ("d70000", "5fd7d7")),
-            ({"TERM": "screen", "COLORTERM": "truecolor"}, ("005fd7", "ffffaf"),
-             ("d70000", "5fd7d7")),
+            ({"TERM": "screen"}, SHADES["16"]),
+            ({"TERM": "screen.xterm-256color"}, SHADES["256"]),
+            ({"TERM": "screen", "COLORTERM": "truecolor"}, SHADES["256"]),
         ]
-        for environment, normal, alert in cases:
+        for environment, shades in cases:
+            normal, alert = shades["normal"], shades["alert"]
             with self.subTest(environment=environment):
                 screen = self.rendered_in_screen(environment)
                 question = [row for row in range(24)
-                            if screen.display[row].startswith(COLUMNS.rstrip())][0]
+                            if screen.display[row].startswith(COLUMNS_TEXT.rstrip())][0]
                 for row, (text, background) in ((question, normal), (question + 1, alert)):
                     line = screen.buffer[row]
                     self.assertEqual({line[x].bg for x in range(80)}, {background},
@@ -393,27 +348,10 @@ class Colours(unittest.TestCase):
     def rendered_in_screen(self, environment):
         """The screen up to the rejection of a first answer 0, as pyte
         renders it, with GNU screen's STY set."""
-        pid, fd = pty.fork()
-        if pid == 0:
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            fcntl_resize(0, 80, 24)
-            env = dict(os.environ, STY="1.velmora")
-            for name in ("TMUX", "NO_COLOR", "COLORTERM"):
-                env.pop(name, None)
-            env.update(environment)
-            os.execve(posix.PROGRAM, [posix.PROGRAM], env)
+        pid, fd = spawn(env=xterm_environment(STY="1.velmora", **environment), columns=80, rows=24)
         self.addCleanup(lambda: (os.kill(pid, signal.SIGKILL), os.waitpid(pid, 0), os.close(fd)))
         screen = pyte.Screen(80, 24)
-        stream = pyte.ByteStream(screen)
-        seen = b""
-        while not seen.endswith(b"Try again: "):
-            ready, _, _ = select.select([fd], [], [], 10)
-            self.assertTrue(ready, seen[-200:])
-            chunk = os.read(fd, 65536)
-            stream.feed(chunk)
-            seen += chunk
-            if seen.endswith(posix.COLUMNS):
-                os.write(fd, b"0\n")
+        pyte.ByteStream(screen).feed(read_to_rejection(fd))
         return screen
 
 
@@ -423,15 +361,14 @@ class QuestionBeforeTheAnswerTypedAhead(Scenario):
         # the program may still hold the next question unwritten; any look
         # for input typed ahead waits for it (the shim), so the question
         # written only when nothing was typed ahead would come after it.
-        s = self.start(argv=["/usr/bin/env", "LD_PRELOAD=" + POLL_SHIM, "POLL_SHIM_AHEAD=1",
-                             editing.PROGRAM])
+        s = self.start(environment=shim_environment(POLL_SHIM_AHEAD="1"))
         read = bytes_read(s.pid)
         s.type(b"8\n")
-        until(lambda: bytes_read(s.pid) > read, "the answer 8 not read")
+        wait_until(lambda: bytes_read(s.pid) > read, "the answer 8 not read")
         s.type(b"100\n")
         s.wait_for_text("student #1:")
         s.settle()
-        self.assertEqual(s.line_with(MAXIMUM.rstrip()), MAXIMUM + "100")
+        self.assertEqual(s.line_with(MAXIMUM_TEXT.rstrip()), MAXIMUM_TEXT + "100")
         self.assertEqual(s.lines().count("100"), 0, s.text())
 
 
@@ -449,13 +386,13 @@ class TheByteFF(unittest.TestCase):
     ]
 
     def run_with(self, stdin):
-        result = subprocess.run([posix.PROGRAM], stdin=stdin, stdout=subprocess.PIPE,
+        result = subprocess.run([PROGRAM], stdin=stdin, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=60)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         return result.stdout
 
     def through_pipe(self, typed):
-        return subprocess.run([posix.PROGRAM], input=typed, stdout=subprocess.PIPE,
+        return subprocess.run([PROGRAM], input=typed, stdout=subprocess.PIPE,
                               timeout=60).stdout
 
     def through_file(self, typed):
@@ -490,13 +427,13 @@ class TheByteFF(unittest.TestCase):
 
         def two_writes(typed):
             first, rest = typed.split(b"\n", 1)
-            process = subprocess.Popen([posix.PROGRAM], stdin=subprocess.PIPE,
+            process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE)
             process.stdin.write(first + b"\n")
             process.stdin.flush()
             # Read up to the next question: the first part has been taken.
             seen = b""
-            while posix.MAXIMUM not in seen:
+            while MAXIMUM not in seen:
                 chunk = process.stdout.read1(65536)
                 self.assertTrue(chunk, seen[-200:])
                 seen += chunk
@@ -511,9 +448,9 @@ class TheByteFF(unittest.TestCase):
             with self.subTest(place=name):
                 screens = []
                 for byte in (b"\xff", b"\xfe"):
-                    s = Session(rows=80)
+                    s = without_selectors(Session(rows=80))
                     self.addCleanup(s.close)
-                    s.wait_for_text(COLUMNS.rstrip())
+                    s.wait_for_text(COLUMNS_TEXT.rstrip())
                     s.type(pattern.replace(b"%s", byte))
                     s.wait_for_text("The average score is")
                     # The next pass's question ends what the pass writes.
@@ -525,6 +462,4 @@ class TheByteFF(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    posix.PROGRAM = editing.PROGRAM = os.path.abspath(sys.argv[1])
-    POLL_SHIM = os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2 + 1:], verbosity=2)
+    main()

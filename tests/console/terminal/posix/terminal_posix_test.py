@@ -8,8 +8,6 @@ usage: terminal_posix_test.py PROGRAM [unittest options]
 """
 
 import os
-import pty
-import resource
 import select
 import signal
 import subprocess
@@ -20,219 +18,14 @@ import threading
 import time
 import unittest
 
-PROGRAM = None
-
-# The library that logs what the program waits for, reads and writes (see
-# poll_shim.cpp), built with the tests; CTest names it here.
-POLL_SHIM = os.environ.get("VELMORA_POLL_SHIM")
-
-
-class WaitLog:
-    """What the program did, in order, from the shim's log: each poll
-    ("poll", start in ns, timeout in ms, result), each read of standard
-    input ("read", count) and each write to standard output ("write",
-    count). A busy machine stretches none of it."""
-
-    def __init__(self):
-        if not POLL_SHIM:
-            raise AssertionError("VELMORA_POLL_SHIM names no shim library")
-        descriptor, self.path = tempfile.mkstemp(prefix="velmora-waits-")
-        os.close(descriptor)
-
-    def environment(self):
-        return {"LD_PRELOAD": POLL_SHIM, "POLL_SHIM_LOG": self.path}
-
-    def events(self):
-        with open(self.path) as f:
-            return [(fields[0],) + tuple(int(field) for field in fields[1:])
-                    for fields in (line.split() for line in f)]
-
-    def close(self):
-        os.unlink(self.path)
-
-
-def patient():
-    """The environment in which the program's waits for the terminal's
-    replies last up to 2 s, unless they come: for a terminal that replies
-    at once, on a machine so busy that at once may be later than 50 ms."""
-    return {"LD_PRELOAD": POLL_SHIM, "POLL_SHIM_PATIENT": "1"} if POLL_SHIM else {}
-
-
-def waits(events):
-    """The polls that wait a while: (start in ns, timeout in ms, result)."""
-    return [event[1:] for event in events if event[0] == "poll" and event[2] > 0]
-
-
-def after_last_read(events):
-    """The events after the program last read standard input."""
-    reads = [at for at, event in enumerate(events) if event[0] == "read"]
-    return events[reads[-1] + 1:] if reads else events
-
-
-def check_waits_bounded(events):
-    """On the program's own clock: each round of waits for the terminal's
-    replies (waits of at most 50 ms, after a write) ends 50 ms after its
-    first wait began, and the end's wait for replies still to come (the
-    waits after the rounds) 1 s after the last round began."""
-    anchor = None
-    fresh = True
-    asking = True
-    for event in events:
-        if event[0] == "write":
-            fresh = True
-            continue
-        if event[0] != "poll":
-            continue
-        start, timeout, _ = event[1:]
-        if asking and (timeout < 0 or timeout > 50):
-            asking = False
-        if timeout <= 0:
-            continue
-        deadline = start + timeout * 1000000
-        if asking:
-            if fresh:
-                anchor, fresh = start, False
-            limit = anchor + 52000000
-        else:
-            limit = anchor + 1002000000
-        if anchor is None or deadline > limit:
-            raise AssertionError("a wait of %d ms past its limit, by %.1f ms: %r"
-                                 % (timeout, (deadline - limit) / 1e6, events))
-
-QUERY = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c"
-REPORTED = b"\x1b]10;rgb:1111/2222/3333\x1b\\\x1b]11;rgb:eeee/dddd/cccc\x07"
-ATTRIBUTES = b"\x1b[?62;22c"
-# The normal mode's window colours tried, then the question again, the
-# cursor's colour and the title too; a terminal that takes them reports
-# them back.
-TRIAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a"
-QUERY_AGAIN = b"\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[21t\x1b[c"
-TAKEN = (b"\x1b]10;rgb:0000/3737/dada\x1b\\\x1b]11;rgb:f9f9/f1f1/a5a5\x1b\\"
-         b"\x1b]12;rgb:4444/5555/6666\x1b\\" + ATTRIBUTES)
-
-WINDOW_NORMAL = b"\x1b]10;rgb:00/37/da\a\x1b]11;rgb:f9/f1/a5\a\x1b]12;rgb:00/37/da\a"
-WINDOW_ALERT = b"\x1b]10;rgb:c5/0f/1f\a\x1b]11;rgb:61/d6/d6\a\x1b]12;rgb:c5/0f/1f\a"
-# The window's own colours, the cursor's as it reported after the trial,
-# then its default.
-WINDOW_RESTORE = (b"\x1b]10;rgb:1111/2222/3333\a\x1b]11;rgb:eeee/dddd/cccc\a"
-                  b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a")
-# In cell colours a mode paints the screen below the cursor, and each line
-# end the row it starts.
-PAINT = b"\x1b[K"
-CELL_NORMAL = b"\x1b[0;34;103m\x1b[J"
-CELL_ALERT = b"\x1b[0;31;106m\x1b[J"
-CELL_RESTORE = b"\x1b[0m\x1b[J"
-TITLE = b"\x1b[22;0t\x1b]2;Velmora - by QUORVANE\a"
-TITLE_RESTORE = b"\x1b[23;0t"
-
-COLUMNS = b"What is the maximun number of columns that can FIT in your screen? "
-MAXIMUM = b"What is the maximum possible student score for this class? "
-LOADING = b"Enter the students' scores."
-TRY_AGAIN = b"Try again: "
-BANNER_START = b"\r\n\t     This program"
+from pty_harness import (
+    AFTER_A_LINE, ANSWERS, BANNER_START, CELL_ALERT, CELL_NORMAL, CELL_RESTORE, COLUMNS, ENDING_SIGNALS,
+    LOADING, MAXIMUM, PAINT, PROGRAM, QUERY, SEPARATOR, SHELL, TITLE, TITLE_RESTORE, TRIAL,
+    POLL_SHIM, TRY_AGAIN, WINDOW_ALERT, WINDOW_NORMAL, WINDOW_RESTORE, Terminal, WaitLog, main,
+    proc_values, read_all, read_until, spawn, wait_until, waits, xterm_environment)
 
 ONE_PASS = b"100\n90\n80\n-1\n2\n"
-SEPARATOR = b"\t\t ************************ \n"
 
-# The test plays the terminal: how it answers the program's questions.
-ANSWERS = {
-    "colours": REPORTED + ATTRIBUTES,  # a terminal that knows its colours
-    "attributes": ATTRIBUTES,          # one that answers only what every VT100 does
-    "foreground": REPORTED[:REPORTED.index(b"\x1b]11")] + ATTRIBUTES,  # one colour of two
-    "nothing": b"",                    # one that answers nothing
-}
-
-
-def read_until(fd, seen, wanted, timeout=10):
-    """Reads `fd` after what was `seen` until `wanted` comes: the text up to
-    its end, and what came after it."""
-    end = time.monotonic() + timeout
-    while wanted not in seen:
-        left = end - time.monotonic()
-        if left <= 0:
-            raise AssertionError("no %r in %r" % (wanted, seen[-300:]))
-        ready, _, _ = select.select([fd], [], [], left)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:  # the program has ended
-                chunk = b""
-            if not chunk:
-                raise AssertionError("ended before %r: %r" % (wanted, seen[-300:]))
-            seen += chunk
-    at = seen.index(wanted) + len(wanted)
-    return seen[:at], seen[at:]
-
-
-class Terminal:
-    """The program on a pseudo-terminal, driven as a user and a terminal
-    would: `answers` says what the terminal replies to its questions (None:
-    nothing yet, the test answers), and `typed_first` is typed before the
-    replies. A terminal that replies at once is waited for `patient`ly."""
-
-    def __init__(self, answers="attributes", environment=None, typed_first=b"", argv=None,
-                 patient=True, typed_at_start=b""):
-        env = dict(os.environ, TERM="xterm")
-        env.pop("NO_COLOR", None)
-        env.pop("VELMORA_POLL_SHIM", None)
-        if patient and answers != "nothing":
-            env.update(globals()["patient"]())
-        env.update(environment or {})
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core files from crashes
-            # Started as from a login shell: Python ignores SIGXFSZ for itself.
-            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
-            command = argv or [PROGRAM]
-            os.execve(command[0], command, env)
-        self.seen = b""
-        # Typed into the terminal's line mode, before the program starts.
-        if typed_at_start:
-            os.write(self.fd, typed_at_start)
-        if env.get("TERM") not in (None, "", "dumb") and not env.get("NO_COLOR"):
-            self.read_until(QUERY)
-            if answers is not None:
-                self.type(typed_first + ANSWERS[answers])
-            if answers == "colours":
-                self.read_until(TRIAL + QUERY_AGAIN)
-                self.type(TAKEN)
-
-    def read_until(self, wanted, timeout=10):
-        text, self.seen = read_until(self.fd, self.seen, wanted, timeout)
-        return text
-
-    def read_rest(self, timeout=10):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            ready, _, _ = select.select([self.fd], [], [], 0.1)
-            if ready:
-                try:
-                    chunk = os.read(self.fd, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                self.seen += chunk
-        text, self.seen = self.seen, b""
-        return text
-
-    def type(self, text):
-        os.write(self.fd, text)
-
-    def local_modes(self):
-        return termios.tcgetattr(self.fd)[3]
-
-    def wait(self):
-        _, status = os.waitpid(self.pid, 0)
-        os.close(self.fd)
-        return status
-
-    def kill(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-            self.wait()
-        except (ProcessLookupError, ChildProcessError, OSError):
-            pass
 
 
 # A dialogue: what is typed, and what follows it up to the next wait. The
@@ -380,12 +173,8 @@ class Presenters(unittest.TestCase):
         # Started anew so that the terminal's reply is held back.
         t.kill()
         self.terminals.remove(t)
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.execve(PROGRAM, [PROGRAM], dict(os.environ, TERM="xterm"))
-        seen = b""
-        while QUERY not in seen:
-            seen += os.read(fd, 1024)
+        pid, fd = spawn()
+        read_until(fd, b"", QUERY)
         self.assertFalse(termios.tcgetattr(fd)[3] & termios.ECHO)
         os.kill(pid, signal.SIGTERM)
         _, status = os.waitpid(pid, 0)
@@ -421,29 +210,6 @@ class Presenters(unittest.TestCase):
         self.assertTrue(text.endswith(b"\r\n" + TITLE_RESTORE), text[-40:])
 
 
-def read_all(fd, timeout=10):
-    """Everything written to a pty's master or a pipe's read end until no
-    writer is left."""
-    seen = b""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        ready, _, _ = select.select([fd], [], [], 0.1)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:  # a pty's master once the slave is closed
-                break
-            if not chunk:
-                break
-            seen += chunk
-    return seen
-
-
-def xterm_environment():
-    env = dict(os.environ, TERM="xterm")
-    env.pop("NO_COLOR", None)
-    return env
-
 
 class MixedStreams(unittest.TestCase):
     """Standard input and output not one terminal: a pipe and a terminal,
@@ -454,7 +220,7 @@ class MixedStreams(unittest.TestCase):
 
     def run_program(self, stdin, stdout, environment=None):
         process = subprocess.Popen([PROGRAM], stdin=stdin, stdout=stdout,
-                                   env=dict(xterm_environment(), **(environment or {})))
+                                   env=xterm_environment(**(environment or {})))
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
 
@@ -516,13 +282,6 @@ class MixedStreams(unittest.TestCase):
         self.check_cell_colours(text)
 
 
-ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
-                  signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
-                  signal.SIGXCPU, signal.SIGXFSZ,
-                  # A crash, too, leaves the terminal as it was.
-                  signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
-                  signal.SIGTRAP, signal.SIGSYS]
-
 
 class EndingSignals(unittest.TestCase):
     def check_ends_by(self, signal_number, send, answers="attributes", restore=None):
@@ -558,44 +317,6 @@ class EndingSignals(unittest.TestCase):
         self.check_ends_by(signal.SIGQUIT, lambda t: t.type(b"\x1c"))
 
 
-# A small job-control shell, the session leader on the terminal: it runs the
-# program as its foreground job, takes the terminal back when the job stops,
-# and continues it in the foreground when "fg" is typed.
-SHELL = r"""
-import os, signal, sys
-signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-signal.signal(signal.SIGINT, signal.SIG_IGN)
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    os.tcsetpgrp(0, os.getpgrp())
-    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-    os.execv(sys.argv[1], sys.argv[1:])
-try:
-    os.setpgid(pid, pid)
-except OSError:
-    pass
-stops = 0
-while True:
-    _, status = os.waitpid(pid, os.WUNTRACED)
-    if os.WIFSTOPPED(status):
-        stops += 1
-        os.tcsetpgrp(0, os.getpgrp())
-        os.write(1, b"[stopped %d by %d]\n" % (stops, os.WSTOPSIG(status)))
-        while not os.read(0, 100).startswith(b"fg"):
-            pass
-        os.tcsetpgrp(0, pid)
-        os.killpg(pid, signal.SIGCONT)
-    else:
-        os.write(1, b"[done %d]\n" % os.waitstatus_to_exitcode(status))
-        break
-"""
-
-
-# Starts the program once a line typed at the terminal is there to read.
-AFTER_A_LINE = "import os, select, sys; select.select([0], [], []); os.execv(sys.argv[1], sys.argv[1:])"
-
 
 class TypedBeforeStart(unittest.TestCase):
     def test_an_end_of_file_typed_ahead_ends_the_run(self):
@@ -608,15 +329,10 @@ class TypedBeforeStart(unittest.TestCase):
                              typed_at_start=typed)
                 try:
                     t.read_until(MAXIMUM)
-                    end = time.monotonic() + 10
-                    while time.monotonic() < end:
-                        pid, status = os.waitpid(t.pid, os.WNOHANG)
-                        if pid:
-                            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
-                            break
-                        t.read_rest(timeout=0.1)
-                    else:
-                        self.fail("still running after the end of file")
+                    t.read_rest()  # until it ends, or 10 s
+                    pid, status = os.waitpid(t.pid, os.WNOHANG)
+                    self.assertEqual(pid, t.pid, "still running after the end of file")
+                    self.assertEqual(os.waitstatus_to_exitcode(status), 0)
                 finally:
                     t.kill()
 
@@ -722,9 +438,7 @@ class JobControl(unittest.TestCase):
             t.type(b"fg\n")
             # Continued, the program goes on waiting for the replies, in its
             # asking mode, and takes them when they come.
-            end = time.monotonic() + 10
-            while t.local_modes() & termios.ECHO and time.monotonic() < end:
-                time.sleep(0.005)
+            wait_until(lambda: not t.local_modes() & termios.ECHO, "the asking mode again")
             self.assertEqual(t.local_modes() & echo_and_lines, 0)
             t.type(ANSWERS["colours"])
             # Nothing reported after the trial in time: the window colours
@@ -738,11 +452,7 @@ class JobControl(unittest.TestCase):
 
 
 def peak_memory_kb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmHWM")
+    return int(proc_values(pid, "status")["VmHWM"].split()[0])
 
 
 class Pipes(unittest.TestCase):
@@ -851,5 +561,4 @@ class Pipes(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

@@ -9,46 +9,23 @@ into one character, and resizes without the wake pipe.
 usage: line_editing_edges_posix_test.py PROGRAM [unittest options]
 """
 
-import fcntl
 import os
 import random
 import select
-import signal
-import struct
 import subprocess
 import sys
-import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import line_editing_posix_test as editing  # noqa: E402
-import terminal_posix_test as base  # noqa: E402
-import terminal_signals_posix_test as signals  # noqa: E402
-from line_editing_posix_test import BACKSPACE, COLUMNS, HOME, MAXIMUM, RIGHT  # noqa: E402
-from terminal_posix_test import ATTRIBUTES  # noqa: E402
+from pty_harness import (
+    ASK_PLACE, ATTRIBUTES, BACKSPACE, COLUMNS, COLUMNS_TEXT, HOME, MAXIMUM, MAXIMUM_TEXT, PROGRAM,
+    RIGHT, Job, SessionCase, Terminal, cpu_seconds, main, set_size)
 
 # The lone Esc's wait, and a pause well past it.
 PAUSE = 0.3
 
 
-def set_program(path):
-    editing.PROGRAM = base.PROGRAM = path
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-class Sessions(unittest.TestCase):
-    def start(self, *args, **kwargs):
-        session = editing.Session(*args, **kwargs)
-        self.addCleanup(session.close)
-        session.wait_for_text(COLUMNS.rstrip())
-        return session
-
+class Sessions(SessionCase):
     def type_slowly(self, session, keys):
         """Types `keys` in pieces, reading the screen meanwhile, so that
         neither side waits on the other."""
@@ -57,8 +34,8 @@ class Sessions(unittest.TestCase):
             session.pump(0)
 
     def assert_read_as(self, session, number):
-        session.wait_for_text(MAXIMUM.rstrip())
-        editing.Editing.assert_read_as(self, session, number)
+        session.wait_for_text(MAXIMUM_TEXT.rstrip())
+        super().assert_read_as(session, number)
 
 
 class CursorReportAtTheEnd(unittest.TestCase):
@@ -66,13 +43,13 @@ class CursorReportAtTheEnd(unittest.TestCase):
         # Resized, the program asks where the cursor is; Ctrl+D comes
         # before the reply, which the terminal, its own echo back on, would
         # show to the shell.
-        job = signals.Job()
+        job = Job()
         self.addCleanup(job.close)
         # A key echoed: the program is editing the answer.
         job.type(b"1")
         job.read_until(b"1")
-        fcntl.ioctl(job.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 60, 0, 0))
-        job.read_until(b"\x1b[6n")
+        set_size(job.master, 60, 24)
+        job.read_until(ASK_PLACE)
         job.type(b"\x15\x04")
         time.sleep(0.05)
         job.type(b"\x1b[5;20R")
@@ -96,8 +73,8 @@ class StringsAndKeys(Sessions):
                 s = self.start()
                 s.type(b"1" + key)
                 s.settle(PAUSE)
-                self.assertEqual(s.line_with(COLUMNS.rstrip()),
-                                 COLUMNS + ("1" if name == "DCS" else "") + shown)
+                self.assertEqual(s.line_with(COLUMNS_TEXT.rstrip()),
+                                 COLUMNS_TEXT + ("1" if name == "DCS" else "") + shown)
                 s.type(BACKSPACE * 2 + b"8\n")
                 self.assert_read_as(s, 8)
                 self.assertNotIn("Invalid", s.text())
@@ -122,7 +99,7 @@ class StringsAndKeys(Sessions):
     def test_lone_eight_bit_controls_are_typed_as_on_a_pipe(self):
         for typed in (b"\x855", b"\x80\x80", b"\x8f5", b"\x9b90", b"\x9050", b"\x9d90"):
             with self.subTest(typed=typed):
-                piped = subprocess.run([base.PROGRAM], input=typed + b"\n8\n",
+                piped = subprocess.run([PROGRAM], input=typed + b"\n8\n",
                                        capture_output=True, timeout=10).stdout
                 s = self.start()
                 s.type(typed + b"\n")
@@ -138,13 +115,13 @@ class LongRows(Sessions):
         # Each part stays on the row, in front of the next; the program's
         # time for each must not grow with the parts before it.
         def seconds_per_part(parts, budget=None):
-            t = base.Terminal("attributes")
+            t = Terminal("attributes")
             self.addCleanup(t.kill)
-            t.read_until(base.COLUMNS)
+            t.read_until(COLUMNS)
             data = (b"x" * 4000 + b"\x04") * parts + b"8\n"
             os.set_blocking(t.fd, False)
             sent, tail = 0, b""
-            while base.MAXIMUM not in tail:
+            while MAXIMUM not in tail:
                 if budget is not None and cpu_seconds(t.pid) > budget:
                     return cpu_seconds(t.pid) / parts
                 writing = [t.fd] if sent < len(data) else []
@@ -203,8 +180,8 @@ class Characters(Sessions):
         s.settle()
         s.type(b"2")
         s.settle()
-        self.assertEqual(s.line_with(COLUMNS.rstrip()), COLUMNS + "\u067c21")
-        self.assertEqual(s.cursor()[1], len(COLUMNS) + 2)
+        self.assertEqual(s.line_with(COLUMNS_TEXT.rstrip()), COLUMNS_TEXT + "\u067c21")
+        self.assertEqual(s.cursor()[1], len(COLUMNS_TEXT) + 2)
 
 
 # Runs the program with no descriptor left for the wake pipe: one beside
@@ -221,9 +198,9 @@ def sanitized(program):
 
 class Resizes(Sessions):
     def test_every_resize_seen_without_the_wake_pipe(self):
-        if sanitized(editing.PROGRAM):
+        if sanitized(PROGRAM):
             self.skipTest("a sanitizer's runtime needs descriptors of its own")
-        s = self.start(argv=[sys.executable, "-c", FEW_DESCRIPTORS, editing.PROGRAM])
+        s = self.start(argv=[sys.executable, "-c", FEW_DESCRIPTORS, PROGRAM])
         s.type(b"7" * 100)
         s.settle()
         lost = 0
@@ -243,12 +220,11 @@ class Resizes(Sessions):
                 lost += 1
         s.settle(0.3)
         self.assertEqual(lost, 0, "%d of 800 resizes not seen" % lost)
-        text = COLUMNS + "7" * 100
+        text = COLUMNS_TEXT + "7" * 100
         self.assertEqual(s.cursor()[1], len(text) - 160)
         s.type(BACKSPACE * 100 + b"6\n")
         self.assert_read_as(s, 6)
 
 
 if __name__ == "__main__":
-    set_program(os.path.abspath(sys.argv[1]))
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

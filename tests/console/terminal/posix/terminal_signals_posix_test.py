@@ -13,17 +13,16 @@ import os
 import random
 import select
 import signal
-import struct
 import subprocess
 import sys
 import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_posix_test as base  # noqa: E402
-from terminal_posix_test import (  # noqa: E402
-    ATTRIBUTES, CELL_NORMAL, CELL_RESTORE, COLUMNS, ENDING_SIGNALS, MAXIMUM, QUERY, SHELL, TITLE, TITLE_RESTORE)
+from pty_harness import (
+    ASK_PLACE, CELL_RESTORE, COLUMNS, ENDING_SIGNALS, MAXIMUM, PROGRAM, RUNNER, SHELL, TITLE,
+    TITLE_RESTORE, TRY_AGAIN, Job, Terminal, main, process_state, read_until, set_size,
+    xterm_environment)
 
 # Every signal ends or stops the run within this, from the signal.
 SIGNAL_BOUND = 0.5
@@ -35,122 +34,6 @@ IGNORING = "import os, signal, sys; signal.signal(int(sys.argv[1]), signal.SIG_I
            "os.environ['ASAN_OPTIONS'] = os.environ.get('ASAN_OPTIONS', '') + " \
            "':handle_segv=0:handle_sigbus=0:handle_sigfpe=0'; " \
            "os.execv(sys.argv[2], sys.argv[2:])"
-
-# A parent in the terminal's session that runs the program as its
-# foreground job and waits only for its end: stops and continues are the
-# test's to send and to see.
-RUNNER = r"""
-import os, signal, sys
-signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    os.tcsetpgrp(0, os.getpgrp())
-    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-    os.execv(sys.argv[1], sys.argv[1:])
-_, status = os.waitpid(pid, 0)
-os.write(1, b"[done %d]\n" % os.waitstatus_to_exitcode(status))
-"""
-
-
-def state(pid):
-    """The process's state letter (R, S, T, Z...), or None once it is gone."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except (FileNotFoundError, ProcessLookupError):
-        return None
-
-
-def child_of(pid, timeout=10):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-                children = f.read().split()
-            if children:
-                return int(children[0])
-        except FileNotFoundError:
-            pass
-        time.sleep(0.005)
-    raise AssertionError("no child of %d" % pid)
-
-
-class Job:
-    """The program as the foreground job of `parent` (SHELL or RUNNER) on a
-    pseudo-terminal of the test's own, whose slave the test keeps open, so
-    that `stty -g` can be read on it at any time."""
-
-    def __init__(self, parent=RUNNER):
-        self.master, self.slave = os.openpty()
-        self.modes = self.stty()
-
-        def controlling_terminal():
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-        self.process = subprocess.Popen(
-            [sys.executable, "-c", parent, base.PROGRAM], stdin=self.slave, stdout=self.slave,
-            stderr=self.slave, env=base.xterm_environment(), start_new_session=True,
-            preexec_fn=controlling_terminal)
-        self.pid = child_of(self.process.pid)
-        self.seen = b""
-        self.read_until(QUERY)
-        self.type(ATTRIBUTES)
-        self.read_until(COLUMNS)
-
-    def stty(self):
-        return subprocess.run(["stty", "-g"], stdin=self.slave, capture_output=True,
-                              check=True).stdout
-
-    def type(self, keys):
-        os.write(self.master, keys)
-
-    def read_until(self, wanted, timeout=10):
-        text, self.seen = base.read_until(self.master, self.seen, wanted, timeout)
-        return text
-
-    def fill_output(self):
-        """Types rejected answers, without reading what the program writes,
-        until the terminal holds the program's output: the program no
-        longer reads what is typed."""
-        os.set_blocking(self.master, False)
-        answers = b"x\n" * 256
-        last = time.monotonic()
-        try:
-            while time.monotonic() - last < 0.5:
-                try:
-                    os.write(self.master, answers)
-                    last = time.monotonic()
-                except BlockingIOError:
-                    time.sleep(0.01)
-        finally:
-            os.set_blocking(self.master, True)
-
-    def drain(self):
-        """Reads again, and drops what was typed ahead meanwhile, as the
-        shell would read it after a stop."""
-        termios.tcflush(self.slave, termios.TCIFLUSH)
-        while select.select([self.master], [], [], 0)[0]:
-            self.seen += os.read(self.master, 65536)
-
-    def time_to(self, accepts, timeout=5):
-        """Seconds until the program's state satisfies `accepts`."""
-        start = time.monotonic()
-        while not accepts(state(self.pid)):
-            if time.monotonic() - start > timeout:
-                raise AssertionError("state %r after %.1f s" % (state(self.pid), timeout))
-            time.sleep(0.001)
-        return time.monotonic() - start
-
-    def close(self):
-        for pid in (self.pid, self.process.pid):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        self.process.wait()
-        os.close(self.master)
-        os.close(self.slave)
 
 
 def ended(letter):
@@ -215,8 +98,8 @@ class IgnoredByTheParent(unittest.TestCase):
         stops = [signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]
         for number in ENDING_SIGNALS + stops:
             with self.subTest(signal=signal.Signals(number).name):
-                t = base.Terminal(argv=[sys.executable, "-c", IGNORING, str(int(number)),
-                                        base.PROGRAM])
+                t = Terminal(argv=[sys.executable, "-c", IGNORING, str(int(number)),
+                                        PROGRAM])
                 try:
                     t.read_until(COLUMNS)
                     os.kill(t.pid, number)
@@ -240,10 +123,10 @@ class TheEnd(unittest.TestCase):
         master, slave = os.openpty()
         self.addCleanup(os.close, master)
         self.addCleanup(os.close, slave)
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-        environment = dict(base.xterm_environment(), TERM="screen", STY="1.velmora")
+        set_size(slave, 80, 24)
+        environment = xterm_environment(TERM="screen", STY="1.velmora")
         program = subprocess.Popen(
-            [base.PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=environment,
+            [PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=environment,
             start_new_session=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         self.addCleanup(program.kill)
@@ -251,9 +134,9 @@ class TheEnd(unittest.TestCase):
         for answer in (b"", b"abc\n"):
             # The normal mode at start, then the alert mode.
             os.write(master, answer)
-            seen = base.read_until(master, seen, b"\x1b[6n")[1]
+            seen = read_until(master, seen, ASK_PLACE)[1]
             os.write(master, b"\x1b[5;1R")
-        base.read_until(master, seen, b"Try again: ")
+        read_until(master, seen, TRY_AGAIN)
         os.write(master, b"\x04")
         time.sleep(0.3)
         os.write(master, b"echo X\n")
@@ -285,7 +168,7 @@ class StopThenContinue(unittest.TestCase):
                 job.read_until(TITLE, timeout=0.5)
             except AssertionError:
                 pass
-            if stopped(state(job.pid)):
+            if stopped(process_state(job.pid)):
                 left_stopped += 1
                 os.kill(job.pid, signal.SIGCONT)
                 job.read_until(TITLE)
@@ -298,5 +181,4 @@ class StopThenContinue(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    base.PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

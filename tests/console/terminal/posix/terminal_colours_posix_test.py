@@ -8,35 +8,20 @@ pyte renders it); the cursor's colour given back however the run ends.
 usage: terminal_colours_posix_test.py PROGRAM [unittest options]
 """
 
-import fcntl
 import os
-import pty
 import re
-import select
 import signal
-import struct
 import sys
-import termios
 import unittest
 
-try:
-    import pyte
-except ImportError:  # an interpreter of its own: Debian's python3-pyte is pure Python
-    sys.path.append("/usr/lib/python3/dist-packages")
-    import pyte
+from pty_harness import (
+    ATTRIBUTES, CELL_ALERT, CELL_RESTORE, COLUMNS, CURSOR_REPORTED, ERASE_BELOW, MAXIMUM,
+    OWN_COLOURS, OWN_CURSOR, PAINT, PROGRAM, QUERY_AGAIN, REPORTED, SGR_NORMAL, SHADES, SHELL,
+    TAKEN_COLOURS, TITLE, TITLE_RESTORE, TRIAL, TRY_AGAIN, WINDOW_NORMAL, Terminal, main, pyte,
+    read_to_rejection, spawn, xterm_environment)
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_posix_test as posix  # noqa: E402  the pty helpers and the sequences
-from terminal_posix_test import (ATTRIBUTES, CELL_NORMAL, CELL_RESTORE, COLUMNS,  # noqa: E402
-                                 MAXIMUM, PAINT, QUERY_AGAIN, REPORTED, SHELL, TITLE, TRIAL,
-                                 TRY_AGAIN, WINDOW_NORMAL, Terminal)
-
-# The window's own colours set back, without the cursor's, which was not set.
-OWN_COLOURS = b"\x1b]10;rgb:1111/2222/3333\a\x1b]11;rgb:eeee/dddd/cccc\a"
-# The normal mode in the cells, before anything is painted.
-NORMAL_SGR = b"\x1b[0;34;103m"
-CURSOR_REPORTED = b"\x1b]12;rgb:4444/5555/6666\x1b\\"
-TAKEN = b"\x1b]10;rgb:0/37/da\x1b\\\x1b]11;#f9f1a5\x1b\\"
+# The colours taken, reported back in other forms of the same colours.
+TAKEN_IN_OTHER_FORMS = b"\x1b]10;rgb:0/37/da\x1b\\\x1b]11;#f9f1a5\x1b\\"
 
 
 class Started(unittest.TestCase):
@@ -63,27 +48,26 @@ class IgnoredColours(Started):
                     t.read_until(b"8")
                 t.type(REPORTED + ATTRIBUTES)
                 # The trial taken back, then the mode in the cells.
-                text = t.read_until(NORMAL_SGR)
-                self.assertTrue(text.endswith(OWN_COLOURS + NORMAL_SGR), text[-120:])
+                text = t.read_until(SGR_NORMAL)
+                self.assertTrue(text.endswith(OWN_COLOURS + SGR_NORMAL), text[-120:])
                 if not late:
                     # The screen below painted in it, then the run as ever.
-                    self.assertTrue(t.read_until(COLUMNS).startswith(b"\x1b[J" + TITLE))
+                    self.assertTrue(t.read_until(COLUMNS).startswith(ERASE_BELOW + TITLE))
                 t.type(b"0\n" if late else b"80\n")
                 t.read_until(MAXIMUM)
                 t.type(b"0\n")
                 text = t.read_until(TRY_AGAIN)
-                self.assertIn(posix.CELL_ALERT, text)
+                self.assertIn(CELL_ALERT, text)
                 self.assertNotIn(b"\x1b]1", text)
                 t.type(b"\x04")
                 text = t.read_rest()
-                self.assertTrue(text.endswith(CELL_RESTORE + posix.TITLE_RESTORE), text[-60:])
+                self.assertTrue(text.endswith(CELL_RESTORE + TITLE_RESTORE), text[-60:])
                 self.assertNotIn(b"\x1b]1", text)
 
     def test_a_terminal_that_takes_them_keeps_the_whole_window(self):
-        # Reported back in other forms of the same colours.
         t = self.start()
         t.read_until(TRIAL + QUERY_AGAIN)
-        t.type(TAKEN + ATTRIBUTES)
+        t.type(TAKEN_IN_OTHER_FORMS + ATTRIBUTES)
         text = t.read_until(COLUMNS + TRIAL)
         self.assertNotIn(b"\x1b[0;", text)
 
@@ -102,13 +86,13 @@ class CellShades(Started):
 
     def test_shades_by_what_the_terminal_takes(self):
         cases = [
-            ("24-bit", {"COLORTERM": "truecolor"}, ("0037da", "f9f1a5"), ("c50f1f", "61d6d6")),
-            ("24-bit", {"COLORTERM": "24bit"}, ("0037da", "f9f1a5"), ("c50f1f", "61d6d6")),
-            ("256", {"TERM": "xterm-256color"}, ("005fd7", "ffffaf"), ("d70000", "5fd7d7")),
-            # pyte names the bright colours as the others.
-            ("16", {}, ("blue", "brown"), ("red", "cyan")),
+            ("24-bit", {"COLORTERM": "truecolor"}),
+            ("24-bit", {"COLORTERM": "24bit"}),
+            ("256", {"TERM": "xterm-256color"}),
+            ("16", {}),
         ]
-        for name, environment, normal, alert in cases:
+        for name, environment in cases:
+            normal, alert = SHADES[name]["normal"], SHADES[name]["alert"]
             with self.subTest(shades=name, environment=environment):
                 screen = self.render(environment, b"0\n")
                 rows = [row for row in range(screen.lines)
@@ -132,21 +116,9 @@ class ScreenRows(unittest.TestCase):
         # GNU screen, asked nothing: each row written in a mode, the echoed
         # answer's too, is filled with spaces to the window's edge. The
         # rejection's prefix comes before its mode, tab and all.
-        pid, fd = pty.fork()
-        if pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-            env = dict(os.environ, TERM="screen", STY="1.velmora")
-            for name in ("TMUX", "NO_COLOR", "COLORTERM"):
-                env.pop(name, None)
-            os.execve(posix.PROGRAM, [posix.PROGRAM], env)
+        pid, fd = spawn(env=xterm_environment(TERM="screen", STY="1.velmora"), columns=80, rows=24)
         self.addCleanup(lambda: (os.kill(pid, signal.SIGKILL), os.waitpid(pid, 0), os.close(fd)))
-        seen = b""
-        while not seen.endswith(b"Try again: "):
-            ready, _, _ = select.select([fd], [], [], 10)
-            self.assertTrue(ready, seen[-200:])
-            seen += os.read(fd, 65536)
-            if seen.endswith(COLUMNS):
-                os.write(fd, b"0\n")
+        seen = read_to_rejection(fd)
         rows = seen.split(b"\r\n")[1:-1]
         self.assertGreater(len(rows), 5)
         start = PAINT + b" " * 80 + b"\r"
@@ -174,8 +146,7 @@ class CursorColour(Started):
         cases = [
             # Its own colour, sent back as it reported it, then its default,
             # for terminals that report a default as black.
-            ("reported", CURSOR_REPORTED, WINDOW_NORMAL,
-             b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a"),
+            ("reported", CURSOR_REPORTED, WINDOW_NORMAL, OWN_CURSOR),
             # The same as the text colour just set: it follows the text, and
             # its default comes back.
             ("follows the text", b"\x1b]12;rgb:0000/3737/dada\x1b\\", WINDOW_NORMAL,
@@ -188,29 +159,28 @@ class CursorColour(Started):
                 with self.subTest(cursor=name, ending=ending):
                     t = self.start()
                     t.read_until(TRIAL + QUERY_AGAIN)
-                    t.type(b"\x1b]10;rgb:0000/3737/dada\x1b\\\x1b]11;rgb:f9f9/f1f1/a5a5\x1b\\"
-                           + cursor + ATTRIBUTES)
+                    t.type(TAKEN_COLOURS + cursor + ATTRIBUTES)
                     # The mode's text colour is the cursor's.
                     text = t.read_until(COLUMNS + shown)
                     self.assertEqual(b"\x1b]12;" in text, bool(cursor), text[-120:])
                     end(t)
                     text = t.read_rest().replace(b"^C", b"")
-                    self.assertTrue(text.endswith(OWN_COLOURS + restore + posix.TITLE_RESTORE),
+                    self.assertTrue(text.endswith(OWN_COLOURS + restore + TITLE_RESTORE),
                                     text[-120:])
 
     def test_the_cursor_colour_given_back_while_stopped(self):
-        t = self.start(argv=[sys.executable, "-c", SHELL, posix.PROGRAM])
+        t = self.start(argv=[sys.executable, "-c", SHELL, PROGRAM])
         t.read_until(TRIAL + QUERY_AGAIN)
-        t.type(TAKEN + CURSOR_REPORTED + ATTRIBUTES)
+        t.type(TAKEN_IN_OTHER_FORMS + CURSOR_REPORTED + ATTRIBUTES)
         t.read_until(COLUMNS + WINDOW_NORMAL)
         t.type(b"\x1a")
         text = t.read_until(b"[stopped 1")
-        self.assertIn(OWN_COLOURS + b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a", text)
+        self.assertIn(OWN_COLOURS + OWN_CURSOR, text)
         t.type(b"fg\n")
         t.read_until(WINDOW_NORMAL + TITLE)
         t.type(b"\x04")
         text = t.read_until(b"[done 0]")
-        self.assertIn(OWN_COLOURS + b"\x1b]12;rgb:4444/5555/6666\a\x1b]112\a", text)
+        self.assertIn(OWN_COLOURS + OWN_CURSOR, text)
 
 
 class ReportedTitle(Started):
@@ -220,15 +190,15 @@ class ReportedTitle(Started):
         cases = [
             ("title", b"\x1b]lshell: ~/d\xc3\xa9j\xc3\xa0\x1b\\",
              b"\x1b[23;0t\x1b]2;shell: ~/d\xc3\xa9j\xc3\xa0\a"),
-            ("hidden", b"\x1b]l\x1b\\", posix.TITLE_RESTORE),
-            ("with a control", b"\x1b]lrm -rf\r\x1b\\", posix.TITLE_RESTORE),
-            ("with an escape", b"\x1b]lx\x1b[2J\x1b\\", posix.TITLE_RESTORE),
+            ("hidden", b"\x1b]l\x1b\\", TITLE_RESTORE),
+            ("with a control", b"\x1b]lrm -rf\r\x1b\\", TITLE_RESTORE),
+            ("with an escape", b"\x1b]lx\x1b[2J\x1b\\", TITLE_RESTORE),
         ]
         for name, reply, restore in cases:
             with self.subTest(reply=name):
                 t = self.start()
                 t.read_until(TRIAL + QUERY_AGAIN)
-                t.type(TAKEN + reply + ATTRIBUTES)
+                t.type(TAKEN_IN_OTHER_FORMS + reply + ATTRIBUTES)
                 text = t.read_until(COLUMNS + TRIAL)
                 t.type(b"\x04")
                 text += t.read_rest()
@@ -238,5 +208,4 @@ class ReportedTitle(Started):
 
 
 if __name__ == "__main__":
-    posix.PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

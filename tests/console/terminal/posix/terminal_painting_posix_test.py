@@ -11,37 +11,22 @@ cursor is where the text left it.
 usage: terminal_painting_posix_test.py PROGRAM [unittest options]
 """
 
-import fcntl
 import os
-import pty
-import resource
-import select
 import signal
-import struct
-import sys
-import termios
 import time
 import unittest
 
-try:
-    import pyte
-except ImportError:  # an interpreter of its own: Debian's python3-pyte is pure Python
-    sys.path.append("/usr/lib/python3/dist-packages")
-    import pyte
+from pty_harness import (
+    COLUMNS_TEXT, MAXIMUM_TEXT, SCORE_TEXT, SHADES, TRY_AGAIN_TEXT, main, pyte, read_some, spawn,
+    xterm_environment)
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_posix_test as posix  # noqa: E402  the program's path and its texts
-
-COLUMNS = posix.COLUMNS.decode().rstrip()
-MAXIMUM = posix.MAXIMUM.decode().rstrip()
-TRY_AGAIN = "Try again: "
-FIRST_SCORE = "Enter score for student #1: "
+FIRST_SCORE = SCORE_TEXT % 1
 SHELL_ROW = "$ velmora"
 
-# The modes' backgrounds as pyte names them: the 16 colours (pyte names the
-# bright ones as the others) and the nearest of 256.
-SHADES_16 = {"normal": "brown", "alert": "cyan"}
-SHADES_256 = {"normal": "ffffaf", "alert": "5fd7d7"}
+# The modes' backgrounds as pyte names them: the 16 colours and the nearest
+# of 256.
+SHADES_16, SHADES_256 = ({mode: background for mode, (_, background) in SHADES[depth].items()}
+                         for depth in ("16", "256"))
 
 
 class Replying(pyte.Screen):
@@ -104,19 +89,11 @@ class Shown:
 
     def __init__(self, terminal, lines=24, columns=80, environment=None):
         screen_type, env = TERMINALS[terminal]
-        env = dict(os.environ, **env)
-        for name in ("TMUX", "STY", "NO_COLOR", "COLORTERM"):
-            if name not in TERMINALS[terminal][1]:
-                env.pop(name, None)
-        env.update(environment or {})
+        env = xterm_environment(**dict(env, **(environment or {})))
         self.screen = screen_type(columns, lines)
         self.stream = pyte.ByteStream(self.screen)
         self.stream.feed((SHELL_ROW + "\r\n").encode())
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", lines, columns, 0, 0))
-            os.execve(posix.PROGRAM, [posix.PROGRAM], env)
+        self.pid, self.fd = spawn(env=env, columns=columns, rows=lines)
         self.written = ""
 
     def show_until(self, wanted, timeout=10):
@@ -130,12 +107,13 @@ class Shown:
             if left <= 0:
                 raise AssertionError("no %r in %r" % (wanted, self.screen.display))
             done = wanted(self.screen) if callable(wanted) else self.written.endswith(wanted)
-            ready, _, _ = select.select([self.fd], [], [], 0.2 if done else left)
-            if not ready:
+            chunk = read_some(self.fd, 0.2 if done else left)
+            if chunk is None:
                 if done:
                     return
                 continue
-            chunk = os.read(self.fd, 65536)
+            if not chunk:
+                raise AssertionError("ended before %r: %r" % (wanted, self.screen.display))
             self.stream.feed(chunk)
             self.written = (self.written + chunk.decode("utf-8", "replace"))[-200:]
             if self.screen.replies:
@@ -171,7 +149,7 @@ class Painted(unittest.TestCase):
     def start(self, terminal, **kwargs):
         shown = Shown(terminal, **kwargs)
         self.addCleanup(shown.kill)
-        shown.show_until(COLUMNS + " ")
+        shown.show_until(COLUMNS_TEXT)
         return shown
 
     def assertRows(self, shown, rows, background, what):
@@ -202,16 +180,16 @@ class Painted(unittest.TestCase):
             return shell[0] + 1 if shell else 0
 
         self.assertRows(shown, range(first(), lines), SHADES_16["normal"], "the first question")
-        shown.type(b"8\n", MAXIMUM + " ")
+        shown.type(b"8\n", MAXIMUM_TEXT)
         # Unreadable: the bell, the tab and a space, then the alert mode.
-        shown.type(b"abc\n", TRY_AGAIN)
+        shown.type(b"abc\n", TRY_AGAIN_TEXT)
         invalid = shown.row_of("Invalid input")
         self.assertRows(shown, range(first(), invalid), SHADES_16["normal"], "above the rejection")
         self.assertRows(shown, range(invalid, lines), SHADES_16["alert"], "the rejection and below")
         # The cursor where the text left it, for the answer.
         cursor = shown.screen.cursor
         self.assertEqual((cursor.y, cursor.x),
-                         (invalid, shown.screen.display[invalid].index(TRY_AGAIN) + 11))
+                         (invalid, shown.screen.display[invalid].index(TRY_AGAIN_TEXT) + 11))
         shown.type(b"100\n", FIRST_SCORE)
         invalid = shown.row_of("Invalid input")
         self.assertRows(shown, range(first(), invalid), SHADES_16["normal"], "above the rejection")
@@ -231,7 +209,7 @@ class Painted(unittest.TestCase):
         for terminal in TERMINALS:
             with self.subTest(terminal=terminal):
                 shown = self.start(terminal)
-                shown.type(b"0\n", TRY_AGAIN)
+                shown.type(b"0\n", TRY_AGAIN_TEXT)
                 rejection = shown.row_of("POSITIVE")
                 self.assertRows(shown, range(rejection, 24), SHADES_16["alert"], "the rejection")
                 self.assertRows(shown, range(1, rejection), SHADES_16["normal"], "above it")
@@ -243,9 +221,9 @@ class Painted(unittest.TestCase):
             for mode, first in (("normal", b""), ("alert", b"abc\n")):
                 with self.subTest(terminal=terminal, mode=mode):
                     shown = self.start(terminal)
-                    shown.type(b"8\n", MAXIMUM + " ")
+                    shown.type(b"8\n", MAXIMUM_TEXT)
                     if first:
-                        shown.type(first, TRY_AGAIN)
+                        shown.type(first, TRY_AGAIN_TEXT)
                     shown.type(b"123456", "6")
                     shown.type(b"\x7f\x7f\x7f", lambda screen: typed(screen).endswith(" 123"))
                     y = shown.screen.cursor.y
@@ -267,12 +245,11 @@ class Painted(unittest.TestCase):
         for environment, shades in cases:
             with self.subTest(environment=environment):
                 shown = self.start("screen", environment=environment)
-                shown.type(b"0\n", TRY_AGAIN)
+                shown.type(b"0\n", TRY_AGAIN_TEXT)
                 rejection = shown.row_of("POSITIVE")
                 self.assertRows(shown, range(1, rejection), shades["normal"], "normal")
                 self.assertRows(shown, range(rejection, 24), shades["alert"], "alert")
 
 
 if __name__ == "__main__":
-    posix.PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

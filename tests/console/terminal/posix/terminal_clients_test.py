@@ -16,37 +16,35 @@ usage: terminal_clients_test.py PROGRAM [unittest options]
 """
 
 import os
-import pty
 import re
 import shlex
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import unittest
 
-PROGRAM = None
+from pty_harness import (
+    COLUMNS_TEXT, MAXIMUM_TEXT, PROGRAM, SHADES, TRY_AGAIN_TEXT, WINDOW_TITLE, main, spawn,
+    wait_until)
 
 # The texts as the clients show them: without the spaces at a line's end.
-TITLE = "Velmora - by QUORVANE"
-COLUMNS = "What is the maximun number of columns that can FIT in your screen?"
-MAXIMUM = "What is the maximum possible student score for this class?"
-TRY_AGAIN = "Try again:"
+COLUMNS_SHOWN, MAXIMUM_SHOWN, TRY_AGAIN_SHOWN = (
+    text.rstrip() for text in (COLUMNS_TEXT, MAXIMUM_TEXT, TRY_AGAIN_TEXT))
 INVALID = "Invalid input"
 PROMPT = "AFTER$"
 
 # The window's colours in each mode, as tmux names a pane's colours.
-WINDOW_NORMAL = ("#0037da", "#f9f1a5")
-WINDOW_ALERT = ("#c50f1f", "#61d6d6")
+PANE_NORMAL, PANE_ALERT = (tuple("#" + colour for colour in SHADES["24-bit"][mode])
+                           for mode in ("normal", "alert"))
 PANE_OWN = ("#111111", "#eeeeee")
 
 # The cell colours in each mode, as (foreground, background) SGR colours:
 # the nearest of 256.
-CELL_NORMAL = ((5, 26), (5, 229))
-CELL_ALERT = ((5, 160), (5, 80))
+CELL_NORMAL_256 = ((5, 26), (5, 229))
+CELL_ALERT_256 = ((5, 160), (5, 80))
 CELL_DEFAULT = (None, None)
 
 # How the run ends: the key, as tmux and screen are told to type it.
@@ -93,18 +91,11 @@ def colours_before(text, wanted, last=True):
     return colours_at(text, at)
 
 
-def wait_for(read, wanted, what, timeout=10):
+def wait_for(read, wanted, what):
     """Polls `read` until it gives `wanted` (or, for a callable, a value it
     accepts); fails with the last value seen."""
     accepts = wanted if callable(wanted) else (lambda value: value == wanted)
-    end = time.monotonic() + timeout
-    while True:
-        value = read()
-        if accepts(value):
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("%s: still %r" % (what, value))
-        time.sleep(0.05)
+    return wait_until(read, what, accepts, interval=0.05)
 
 
 def shell_command(program):
@@ -146,7 +137,7 @@ class Tmux(unittest.TestCase):
         wait_for(self.screen, lambda text: PROMPT in text, "the shell's prompt")
         self.tmux("send-keys", "-t", "velmora", "-l", program)
         self.tmux("send-keys", "-t", "velmora", "Enter")
-        self.wait_for_text(COLUMNS)
+        self.wait_for_text(COLUMNS_SHOWN)
 
     def type(self, text):
         self.tmux("send-keys", "-t", "velmora", "-l", text)
@@ -172,14 +163,14 @@ class Tmux(unittest.TestCase):
             with self.subTest(ending=name):
                 self.start(known_colours=True)
                 self.assertEqual(self.own, PANE_OWN)
-                wait_for(self.pane_colours, WINDOW_NORMAL, "normal at start")
-                self.assertEqual(self.pane_title(), TITLE)
+                wait_for(self.pane_colours, PANE_NORMAL, "normal at start")
+                self.assertEqual(self.pane_title(), WINDOW_TITLE)
                 self.type("0")
-                self.wait_for_text(TRY_AGAIN)
-                wait_for(self.pane_colours, WINDOW_ALERT, "alert after a bad answer")
+                self.wait_for_text(TRY_AGAIN_SHOWN)
+                wait_for(self.pane_colours, PANE_ALERT, "alert after a bad answer")
                 self.type("8")
-                self.wait_for_text(MAXIMUM)
-                wait_for(self.pane_colours, WINDOW_NORMAL, "normal after a good answer")
+                self.wait_for_text(MAXIMUM_SHOWN)
+                wait_for(self.pane_colours, PANE_NORMAL, "normal after a good answer")
                 # The whole pane is coloured by its defaults: no cell has a
                 # colour of its own.
                 text = self.screen()
@@ -194,10 +185,10 @@ class Tmux(unittest.TestCase):
         for name, key, _ in ENDINGS:
             with self.subTest(ending=name):
                 self.start(known_colours=False)
-                wait_for(self.pane_colours, WINDOW_NORMAL, "normal at start")
+                wait_for(self.pane_colours, PANE_NORMAL, "normal at start")
                 self.type("0")
-                self.wait_for_text(TRY_AGAIN)
-                wait_for(self.pane_colours, WINDOW_ALERT, "alert after a bad answer")
+                self.wait_for_text(TRY_AGAIN_SHOWN)
+                wait_for(self.pane_colours, PANE_ALERT, "alert after a bad answer")
                 self.tmux("send-keys", "-t", "velmora", key)
                 text = self.wait_for_text(PROMPT, 2)
                 wait_for(self.pane_colours, self.own, "the pane's own colours after the end")
@@ -223,10 +214,8 @@ class ScreenClient:
                         SYSSCREENRC="/dev/null", TERM="xterm-256color")
         os.mkdir(self.env["SCREENDIR"], 0o700)
         shell, _ = shell_command(PROGRAM)
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.execvpe("sh", ["sh", "-c", "exec screen -c %s -S %s %s"
-                              % (shlex.quote(rc), self.name, shell)], self.env)
+        self.pid, self.fd = spawn(["sh", "-c", "exec screen -c %s -S %s %s"
+                                   % (shlex.quote(rc), self.name, shell)], self.env)
         self.answer_background = answer_background
         self.drawn = ""
         self.lock = threading.Lock()
@@ -316,20 +305,20 @@ class Screen(unittest.TestCase):
         self.title = client.title()
         self.hardstatus = client.hardstatus()
         client.stuff(shlex.quote(PROGRAM) + "\n")
-        client.wait_for_text(COLUMNS)
+        client.wait_for_text(COLUMNS_SHOWN)
         return client
 
     def test_cell_colours_and_the_window_given_back(self):
         for name, _, key in ENDINGS:
             with self.subTest(ending=name):
                 s = self.start()
-                self.assertEqual(colours_before(s.redrawn(), COLUMNS), CELL_NORMAL)
+                self.assertEqual(colours_before(s.redrawn(), COLUMNS_SHOWN), CELL_NORMAL_256)
                 s.stuff("0\n")
-                s.wait_for_text(TRY_AGAIN)
-                self.assertEqual(colours_before(s.redrawn(), TRY_AGAIN), CELL_ALERT)
+                s.wait_for_text(TRY_AGAIN_SHOWN)
+                self.assertEqual(colours_before(s.redrawn(), TRY_AGAIN_SHOWN), CELL_ALERT_256)
                 s.stuff("8\n")
-                s.wait_for_text(MAXIMUM)
-                self.assertEqual(colours_before(s.redrawn(), MAXIMUM), CELL_NORMAL)
+                s.wait_for_text(MAXIMUM_SHOWN)
+                self.assertEqual(colours_before(s.redrawn(), MAXIMUM_SHOWN), CELL_NORMAL_256)
                 s.stuff(key)
                 s.wait_for_text(PROMPT, 2)
                 s.stuff("echo done\n")
@@ -345,7 +334,7 @@ class Screen(unittest.TestCase):
         # hardstatus; it has no title stack (CSI 23 t), so the program
         # empties it at the end.
         s = self.start()
-        self.assertEqual(s.hardstatus(), TITLE)
+        self.assertEqual(s.hardstatus(), WINDOW_TITLE)
         s.stuff("\x04")
         s.wait_for_text(PROMPT, 2)
         self.assertEqual(s.hardstatus(), self.hardstatus)
@@ -357,7 +346,7 @@ class Screen(unittest.TestCase):
         # first answer.
         s = self.start(answer_background=True)
         s.stuff("8\n")
-        text = wait_for(s.hardcopy, lambda text: MAXIMUM in text or TRY_AGAIN in text,
+        text = wait_for(s.hardcopy, lambda text: MAXIMUM_SHOWN in text or TRY_AGAIN_SHOWN in text,
                         "the next question")
         self.assertNotIn(INVALID, text)
         self.assertNotIn("]11;", text)
@@ -365,5 +354,4 @@ class Screen(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

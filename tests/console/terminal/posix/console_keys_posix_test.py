@@ -16,25 +16,21 @@ import sys
 import termios
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import line_editing_posix_test as editing  # noqa: E402
-from terminal_posix_test import SHELL  # noqa: E402
+from pty_harness import (
+    COLUMNS_TEXT, CSI, DOWN, ESCAPE, INSERT, PROGRAM, SCORE_TEXT, SHELL, UP, AnsweringScreen,
+    Session, main, pyte)
 
-CSI = b"\x1b["
-UP, DOWN, INSERT = CSI + b"A", CSI + b"B", CSI + b"2~"
 F7, F8, F9 = CSI + b"18~", CSI + b"19~", CSI + b"20~"
-ESCAPE = b"\x1b"
 BLOCK, OWN = b"\x1b[2 q", b"\x1b[0 q"
-SCORE = "Enter score for student #%d: "
-ANSWERS = [b"456", b"789", b"4123"]
+EARLIER_ANSWERS = [b"456", b"789", b"4123"]
 
 
 def answer_row(s):
     """What the row of the fourth score's question shows after it."""
-    return s.line_with(SCORE.rstrip() % 4)[len(SCORE % 4):]
+    return s.line_with(SCORE_TEXT.rstrip() % 4)[len(SCORE_TEXT % 4):]
 
 
-class AlternateScreen(editing.AnsweringScreen):
+class AlternateScreen(AnsweringScreen):
     """A screen with the alternate screen of xterm's mode 1049: the main
     screen and the cursor are kept while it shows, and come back as they
     were."""
@@ -57,12 +53,12 @@ class AlternateScreen(editing.AnsweringScreen):
         super().reset_mode(*modes, **kwargs)
 
 
-class Session(editing.Session):
+class ListSession(Session):
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
         self.screen = AlternateScreen(self.screen.columns, self.screen.lines)
         self.screen.fd = self.fd
-        self.stream = editing.pyte.ByteStream(self.screen)
+        self.stream = pyte.ByteStream(self.screen)
 
     def state(self):
         return self.lines(), self.cursor()
@@ -82,18 +78,18 @@ class ConsoleKeys(unittest.TestCase):
     def start(self, rows=40, argv=None, terminal="attributes"):
         """A session at the first score's question, after the answers
         456, 789 and 4123, each the score of a student."""
-        s = Session(terminal, rows=rows, argv=argv)
+        s = ListSession(terminal, rows=rows, argv=argv)
         self.addCleanup(s.close)
-        s.wait_for_text(editing.COLUMNS.rstrip())
-        s.type(b"8\r9999\r" + b"".join(answer + b"\r" for answer in ANSWERS))
-        s.wait_for_text((SCORE % 4).rstrip())
+        s.wait_for_text(COLUMNS_TEXT.rstrip())
+        s.type(b"8\r9999\r" + b"".join(answer + b"\r" for answer in EARLIER_ANSWERS))
+        s.wait_for_text((SCORE_TEXT % 4).rstrip())
         s.settle()
         return s
 
     def assert_stored(self, s, number, score):
         """The answer to the question of student `number` was `score`."""
-        s.wait_for_text((SCORE % (number + 1)).rstrip())
-        self.assertEqual(s.line_with(SCORE % number), SCORE % number + score)
+        s.wait_for_text((SCORE_TEXT % (number + 1)).rstrip())
+        self.assertEqual(s.line_with(SCORE_TEXT % number), SCORE_TEXT % number + score)
 
     def test_f7_list_below_the_answer(self):
         s = self.start()
@@ -123,7 +119,7 @@ class ConsoleKeys(unittest.TestCase):
         self.assertEqual(s.reversed_text(), ["2: 456"])
         s.type(b"\r")
         self.assert_stored(s, 4, "456")
-        self.assertEqual(s.lines()[row + 1], SCORE.rstrip() % 5)
+        self.assertEqual(s.lines()[row + 1], SCORE_TEXT.rstrip() % 5)
         self.assertEqual(s.lines()[row + 2:], [""] * (len(s.lines()) - row - 2))
 
     def test_f7_list_above_when_there_is_no_room_below(self):
@@ -138,7 +134,7 @@ class ConsoleKeys(unittest.TestCase):
         # their row.
         self.assertEqual(s.lines()[row - 7:row + 1],
                          ["+---------+", "| 0: 8    |", "| 1: 9999 |", "| 2: 456  |",
-                          "| 3: 789  |", "| 4: 4123 |", "+---------+", SCORE % 4 + "5"])
+                          "| 3: 789  |", "| 4: 4123 |", "+---------+", SCORE_TEXT % 4 + "5"])
         self.assertEqual(s.reversed_text(), ["3: 789"])
         self.assertEqual(s.cursor(), before[1])
         s.changed(ESCAPE)
@@ -146,7 +142,7 @@ class ConsoleKeys(unittest.TestCase):
         # Right takes the one chosen for editing.
         s.changed(F7 + UP + b"\x1b[C" + b"1")
         self.assertEqual(s.state()[0][:row], before[0][:row])
-        self.assertEqual(s.lines()[row], SCORE % 4 + "7891")
+        self.assertEqual(s.lines()[row], SCORE_TEXT % 4 + "7891")
         s.type(b"\r")
         self.assert_stored(s, 4, "7891")
 
@@ -182,11 +178,11 @@ class ConsoleKeys(unittest.TestCase):
         os.kill(s.pid, signal.SIGTERM)
         while s.pump(0.1):
             pass
-        self.assertEqual(s.lines()[row], SCORE % 4 + "5")
+        self.assertEqual(s.lines()[row], SCORE_TEXT % 4 + "5")
         self.assertEqual(s.lines()[row + 1:], [""] * (len(s.lines()) - row - 1))
         # Above, on the alternate screen: the main one back while stopped,
         # the list again after fg.
-        s = self.start(rows=24, argv=[sys.executable, "-c", SHELL, editing.PROGRAM])
+        s = self.start(rows=24, argv=[sys.executable, "-c", SHELL, PROGRAM])
         s.changed(b"5" + F7)
         self.assertIsNotNone(s.screen.kept)
         s.type(b"\x1a")
@@ -202,7 +198,7 @@ class ConsoleKeys(unittest.TestCase):
         s = self.start()
         s.changed(b"4" + F8)
         self.assertEqual(answer_row(s), "4123")
-        self.assertEqual(s.cursor()[1], len(SCORE % 4) + 1)
+        self.assertEqual(s.cursor()[1], len(SCORE_TEXT % 4) + 1)
         s.changed(F8)
         self.assertEqual(answer_row(s), "456")
         # Round again to the newest.
@@ -233,7 +229,7 @@ class ConsoleKeys(unittest.TestCase):
         self.assertEqual(answer_row(s), 'Search for "":')
         s.changed(b"4")
         self.assertEqual(answer_row(s), 'Search for "4": 4123')
-        self.assertEqual(s.cursor()[1], len(SCORE % 4 + 'Search for "4'))
+        self.assertEqual(s.cursor()[1], len(SCORE_TEXT % 4 + 'Search for "4'))
         s.changed(b"5")
         self.assertEqual(answer_row(s), 'Search for "45": 456')
         # Esc leaves it, Ctrl+G too: the answer as it was.
@@ -250,11 +246,11 @@ class ConsoleKeys(unittest.TestCase):
     def test_ctrl_l_shows_the_question_and_answer_at_the_top(self):
         s = self.start()
         s.changed(b"12\x1b[D\x0c")
-        self.assertEqual(s.lines(), [SCORE % 4 + "12"] + [""] * 39)
-        self.assertEqual(s.cursor(), (0, len(SCORE % 4) + 1))
+        self.assertEqual(s.lines(), [SCORE_TEXT % 4 + "12"] + [""] * 39)
+        self.assertEqual(s.cursor(), (0, len(SCORE_TEXT % 4) + 1))
         s.type(b"3\r")
         self.assert_stored(s, 4, "132")
-        self.assertEqual(s.lines()[1], SCORE.rstrip() % 5)
+        self.assertEqual(s.lines()[1], SCORE_TEXT.rstrip() % 5)
 
     def assert_own_cursor_last(self, s):
         self.assertTrue(s.raw.rfind(OWN) > s.raw.rfind(BLOCK), s.raw[-80:])
@@ -295,7 +291,7 @@ class ConsoleKeys(unittest.TestCase):
                 self.assert_own_cursor_last(s)
 
     def test_block_cursor_given_back_while_stopped(self):
-        s = self.start(argv=[sys.executable, "-c", SHELL, editing.PROGRAM])
+        s = self.start(argv=[sys.executable, "-c", SHELL, PROGRAM])
         s.changed(b"12" + INSERT)
         s.type(b"\x1a")
         s.wait_for_text("[stopped 1")
@@ -310,5 +306,4 @@ class ConsoleKeys(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    editing.PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    main()

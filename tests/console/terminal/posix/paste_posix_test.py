@@ -8,14 +8,10 @@ usage: paste_posix_test.py PROGRAM [unittest options]
 """
 
 import os
-import sys
 import threading
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_posix_test as base  # noqa: E402
-from terminal_posix_test import (  # noqa: E402
-    CELL_RESTORE, COLUMNS, PAINT, TITLE_RESTORE, Terminal)
+from pty_harness import CELL_RESTORE, COLUMNS, PAINT, TITLE_RESTORE, Terminal, main, proc_values
 
 STATISTICS = b"The average score is: "
 
@@ -30,8 +26,7 @@ def passes_typed(passes):
 
 def system_calls(pid):
     """The read and write calls the process made so far."""
-    with open("/proc/%d/io" % pid) as io:
-        counts = dict(line.split(": ") for line in io.read().splitlines())
+    counts = proc_values(pid, "io")
     return int(counts["syscr"]), int(counts["syscw"])
 
 
@@ -89,5 +84,4 @@ class Paste(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    base.PROGRAM = sys.argv.pop(1)
-    unittest.main()
+    main()
