@@ -76,20 +76,10 @@ bool ignoredAtStart(int signalNumber) {
   return sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 
-// Everything of ours off the terminal: its mode, colours and title; the
-// writes as far as the terminal takes them within the handler's bound.
-void giveBack() {
-  boundWrites(kHandlerWriteMilliseconds);
-  moveToAnswerEnd();
-  restoreTerminalMode();
-  presenterTakeBack();
-  unboundWrites();
-}
-
 // Gives the terminal back, then lets the signal take its default course.
 void restoreAndRaise(int signalNumber) {
   const int savedErrno = errno;
-  giveBack();
+  giveTerminalBack();
   endWriteBounds();
   signal(signalNumber, SIG_DFL);
   unblockSignal(signalNumber);
@@ -122,7 +112,7 @@ bool aStopBlocked() {
 void onStopSignal(int signalNumber) {
   signals.stopPhase = kBeforeStop;
   const int savedErrno = errno;
-  giveBack();
+  giveTerminalBack();
   signal(signalNumber, SIG_DFL);
   kill(getpid(), signalNumber);
   signals.stopPhase = kStopSent;
@@ -165,6 +155,16 @@ void onResize(int) {
 }
 
 }  // namespace
+
+// Its mode, colours and title; the writes as far as the terminal takes them
+// within the handler's bound.
+void giveTerminalBack() {
+  boundWrites(kHandlerWriteMilliseconds);
+  moveToAnswerEnd();
+  restoreTerminalMode();
+  presenterTakeBack();
+  unboundWrites();
+}
 
 void handleEndingSignals() {
   for (int signalNumber : kEndingSignals) {

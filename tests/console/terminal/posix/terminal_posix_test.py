@@ -8,6 +8,7 @@ usage: terminal_posix_test.py PROGRAM [unittest options]
 """
 
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -345,6 +346,24 @@ class TypedBeforeStart(unittest.TestCase):
         try:
             text = t.read_until(MAXIMUM)
             self.assertIn(b"\a", text[text.index(COLUMNS):])
+        finally:
+            t.kill()
+
+
+class MemoryRunningOut(unittest.TestCase):
+    def test_out_of_memory_is_said_the_terminal_given_back_and_the_run_ends_1(self):
+        # The program's address space capped at what it has while it asks
+        # its first question: a long answer needs more, and gets none.
+        t = Terminal()
+        try:
+            t.read_until(COLUMNS)
+            size = int(proc_values(t.pid, "status")["VmSize"].split()[0]) * 1024
+            resource.prlimit(t.pid, resource.RLIMIT_AS, (size, size))
+            t.type(b"1" * 4000 + b"\n")
+            text = t.read_rest()
+            self.assertIn(CELL_RESTORE + TITLE_RESTORE, text)
+            self.assertTrue(text.endswith(b"velmora: out of memory\r\n"), text[-200:])
+            self.assertEqual(os.waitstatus_to_exitcode(t.wait()), 1)
         finally:
             t.kill()
 
