@@ -287,15 +287,19 @@ void onResized(std::string& out) {
     // F7's list opens again in the new window.
     out += closeList();
   }
-  if (windowWidth() != editing.view.width) {
-    // Whether the terminal wrapped the rows anew shows in where it puts
-    // the cursor.
-    writeAllOut(out);
-    out.clear();
-    writeAllOut(kAskCursorPlace);
-    placeAsked();
-    arm(kResizePlace);
+  if (windowWidth() == editing.view.width) {
+    // Drawn again all the same: resizes that came as one may have made the
+    // window narrower meanwhile, which cut the rows it shows.
+    out += redrawResized(-1);
+    return;
   }
+  // Whether the terminal wrapped the rows anew shows in where it puts the
+  // cursor.
+  writeAllOut(out);
+  out.clear();
+  writeAllOut(kAskCursorPlace);
+  placeAsked();
+  arm(kResizePlace);
 }
 
 // The signal handlers' notes: a continue, or else a resize.
