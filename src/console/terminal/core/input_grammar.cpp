@@ -351,6 +351,10 @@ void readString(InputReader& reader, unsigned char c, const PieceTaker& taker) {
     reader.state = State::stringEscape;
     return;
   }
+  // A string ends with ST (ESC \ or 0x9C), or BEL for OSC. Begun by ESC,
+  // any other C1 byte is its content (a title set in Windows-1252, a
+  // hostile colour), so that none of it is ever taken for a key; begun by
+  // an 8-bit control, another C1 control cuts it off.
   if (c == kSt8 || (c == kBell && reader.string == StringKind::osc)) {
     endString(reader, taker);
     return;
@@ -359,9 +363,10 @@ void readString(InputReader& reader, unsigned char c, const PieceTaker& taker) {
     begin(reader, State::ground);
     return;
   }
-  // No reply holds a line end, and no C1 control but ST belongs in a
-  // string: the string was cut off, and the byte is read anew.
-  if (c == '\r' || c == '\n' || (c >= 0x80 && c <= 0x9f) || c == kCancel || c == kSubstitute) {
+  // No reply holds a line end: the string was cut off, and the byte is
+  // read anew.
+  const bool control = c >= 0x80 && c <= 0x9f;
+  if (c == '\r' || c == '\n' || (control && reader.eightBit) || c == kCancel || c == kSubstitute) {
     cutSequence(reader, taker);
     readGround(reader, c, taker);
     return;

@@ -9,14 +9,15 @@
 // parameters to one byte, and the control strings OSC, DCS, SOS, PM and
 // APC (ESC ] P X ^ _, or 0x9D 0x90 0x98 0x9E 0x9F) to ST (ESC \ or 0x9C),
 // or BEL for OSC. A string also ends where it plainly stopped: at a line
-// end, a C1 control, or a pause (awaitsPause); one longer than
-// kLongestString is read to its end but never handed on. CAN and SUB abort
-// a sequence begun by ESC. Two key forms break the grammar and are read
-// whole: rxvt's CSI n $ and the Linux console's CSI [ A-E. The program
-// never asks for 8-bit controls: a sequence begun by one that is cut
-// short, or that the taker refuses, is typed text, as it would be on a
-// pipe, unless it grew longer than any reply. UTF-8 characters are whole before they are handed on;
-// their bytes are no C1 controls.
+// end, a pause (awaitsPause), or, begun by an 8-bit control, another C1
+// control; begun by ESC, it holds any other byte, C1 bytes too, so that no
+// byte of a reply is ever typed. One longer than kLongestString is read to
+// its end but never handed on. CAN and SUB abort a sequence begun by ESC.
+// Two key forms break the grammar and are read whole: rxvt's CSI n $ and
+// the Linux console's CSI [ A-E. The program never asks for 8-bit
+// controls: a sequence begun by one that is cut short, or that the taker
+// refuses, is typed text, as it would be on a pipe, unless it grew longer
+// than any reply. UTF-8 characters are whole before they are handed on.
 #pragma once
 
 #include <cstddef>

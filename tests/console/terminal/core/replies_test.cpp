@@ -63,17 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
              "<enter>7"},
         // Inside a string, a UTF-8 character's bytes are no C1 controls.
         Case{"Utf8InsideString", "\x1b]2;\xc5\x9c\xe2\x80\x9d\a3", "3"},
-        Case{"C1CutsString", "\x1b]2;x\x9b?1c", "<da>"},
-        // Both edges of the C1 range: DEL and 0xA0 stay in the string,
-        // 0x80 cuts it and is typed, and 0x9F cuts it too, starting an APC
-        // of its own.
-        Case{"C1EdgesCutString",
+        // Begun by ESC, a string holds C1 bytes up to its terminator, the
+        // edges of their range too: none of it is typed, and a colour or a
+        // title that holds one is none.
+        Case{"C1InsideString", "\x1b]2;x\x9b?1c\x1b\\5", "5"},
+        Case{"C1EdgesInsideString",
              "\x1b]2;\x7f\x80"
-             "5\x1b]2;\xa0\x9f\a"
-             "6\x1b\\"
+             "5\x1b\\"
+             "6\x1b]2;\xa0\x9f\a"
              "7",
-             "\x80"
-             "57"},
+             "67"},
+        Case{"ColourWithC1Dropped", "\x1b]11;rgb:00\x80/00\x9f/00\x1b\\8", "8"},
+        Case{"TitleInWindows1252Dropped", "\x1b]l\x93quoted\x94 \x80 5\x1b\\8", "8"},
+        // Begun by an 8-bit control, a string is cut by another C1 control,
+        // and typed, as on a pipe.
+        Case{"C1CutsEightBitString",
+             "\x9d"
+             "2;x\x9b?1c",
+             "\x9d"
+             "2;x<da>"},
         // An 8-bit sequence that is no whole reply is typed, as on a pipe;
         // one longer than any reply is not.
         Case{"EightBitCutByLineEnd",
