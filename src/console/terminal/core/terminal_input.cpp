@@ -323,12 +323,12 @@ void decodeSs3(const std::string& sequence, unsigned char final, bool alt,
 }
 
 // A string ended by its terminator: an OSC 10, 11 or 12 colour is
-// reported, or the window title (OSC l).
+// reported, or the window title (OSC l), empty where the terminal hides it.
 void endString(InputDecoder& decoder, std::vector<InputEvent>& events) {
   const std::string& content = decoder.sequence;
   if (decoder.osc && decoder.length == content.size() && !content.empty() && content[0] == 'l') {
     const std::string title = content.substr(1);
-    if (isTitleValue(title)) {
+    if (title.empty() || isTitleValue(title)) {
       InputEvent event;
       event.kind = InputKind::titleReport;
       event.text = title;

@@ -46,7 +46,8 @@ enum class InputKind {
   colourReport,      // OSC 10, 11 or 12: `which`, and the colour value in `text`
   deviceAttributes,  // the primary device attributes reply, CSI ? ... c
   cursorReport,      // CSI row ; column R: `which` is the row, `column` the column
-  titleReport,       // OSC l: the window title, in `text`, where it is a title
+  titleReport,       // OSC l: the window title, in `text`, where it is a title;
+                     // empty where the terminal hides it
   pageUp,
   pageDown,
   killToStart,      // Ctrl+Home

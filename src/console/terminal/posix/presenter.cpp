@@ -74,6 +74,14 @@ struct Presenter {
   bool titleAllowed = false;
   // Inside GNU screen, whose erasing paints no background by default.
   bool screenRows = false;
+  // Rows are painted by writing spaces: inside GNU screen, and in
+  // rxvt-unicode, which keeps only the cells written on a row when the
+  // window is resized, so that a row painted by an erase loses its paint.
+  bool fillRows = false;
+  // rxvt-unicode cuts the rows at a shrink and lays none of them out anew:
+  // a growth uncovers cells past the narrower window's edge, in the
+  // terminal's own colours.
+  bool cutsRows = false;
   // The terminal is standard input too: what is written may be held until
   // the program waits, and the terminal can be asked where its cursor is,
   // until it once leaves the question unanswered.
@@ -92,7 +100,7 @@ bool rowsPainted() {
 }
 
 bool rowsFilled() {
-  return presenter.screenRows && rowsPainted();
+  return presenter.fillRows && rowsPainted();
 }
 
 void keepTitle(const std::string& title) {
@@ -155,9 +163,19 @@ bool environmentHas(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// GNU screen, not a tmux inside it: an empty variable names neither.
+// TERM starts with `prefix`.
+bool termStarts(std::string_view prefix) {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term).substr(0, prefix.size()) == prefix;
+}
+
+// GNU screen, not a tmux inside it: an empty variable names neither. Each
+// passes its variable on to the other's shell when one runs inside the
+// other; tmux names itself in TERM by default, screen never does, so that
+// a TERM that names screen (or tmux set to name screen) is taken as
+// screen's, whose ways show in tmux too.
 bool insideScreen() {
-  return environmentHas("STY") && !environmentHas("TMUX");
+  return environmentHas("STY") && (!environmentHas("TMUX") || !termStarts("tmux"));
 }
 
 // The shades of cell colours that the terminal takes. GNU screen maps
@@ -240,7 +258,7 @@ std::string paintForMode() {
   // Only what the program wrote is written over: a row it has not written
   // on may hold the shell's text.
   const bool fromStart = column > 0 && showsNothing(row);
-  if (!presenter.screenRows) {
+  if (!presenter.fillRows) {
     return fromStart ? "\r" + std::string(static_cast<std::size_t>(column), ' ') : std::string();
   }
   std::string paint(kSaveCursor);
@@ -263,6 +281,8 @@ void presenterOpen() {
     shown.titleRestore = kScreenTitleRestore;
     presenter.screenRows = true;
   }
+  presenter.cutsRows = !presenter.screenRows && termStarts("rxvt");
+  presenter.fillRows = presenter.screenRows || presenter.cutsRows;
 }
 
 void presenterChoose(bool editing) {
@@ -302,6 +322,17 @@ void presenterChoose(bool editing) {
 
 void coloursAfterSetting(const TerminalColours& after) {
   keepTitle(after.title);
+  if (after.titleHidden) {
+    // The title it had cannot be known, and its stack may give back an
+    // empty one where none was set, which some show as an empty title
+    // (sakura): the title is left alone, and taken back if it was set
+    // before the reply came.
+    presenter.titleAllowed = false;
+    if (shown.titled) {
+      shown.titled = 0;
+      writeAllOut(shown.titleRestore);
+    }
+  }
   if (shown.kind != Kind::wholeWindow) {
     return;
   }
@@ -336,6 +367,50 @@ std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
   paint += rowFill(end.column, view.width);
   const int lastRow = endBefore.column == 0 ? endBefore.row - 1 : endBefore.row;
   paint += fillRowsBelow(lastRow - end.row, view.width);
+  paint += kRestoreCursor;
+  return paint;
+}
+
+std::string fillErasedRows() {
+  if (!rowsFilled()) {
+    return std::string();
+  }
+  // Rows past the bottom are not there: the bottom row is filled again.
+  const int width = queryWindowWidth();
+  const int height = queryWindowHeight();
+  return '\r' + rowFill(0, width) + fillRowsBelow((height > 0 ? height : 24) - 1, width);
+}
+
+bool presenterPaintsRows() {
+  return rowsPainted();
+}
+
+bool presenterHasAlternateScreen() {
+  return !presenter.screenRows;
+}
+
+std::string paintAlternateScreen() {
+  if (!rowsPainted()) {
+    return std::string();
+  }
+  std::string paint(modeSequence(shown.modeShown));
+  paint += kEraseScreen;
+  if (rowsFilled()) {
+    paint += kCursorHome;
+    paint += fillErasedRows();
+  }
+  return paint;
+}
+
+std::string paintUncovered(int before, int width) {
+  if (!presenter.cutsRows || !rowsPainted() || width <= before) {
+    return std::string();
+  }
+  std::string paint(kSaveCursor);
+  for (int row = 1; row <= queryWindowHeight(); ++row) {
+    paint += cursorTo(row, before + 1);
+    paint += rowFill(before, width);
+  }
   paint += kRestoreCursor;
   return paint;
 }

@@ -459,7 +459,8 @@ class ScreenInTmux(unittest.TestCase):
             self.keys("x", "Enter")
             self.wait_for_text(TRY_AGAIN_SHOWN)
         time.sleep(0.3)
-        return SHADES["16"][mode][1]
+        # The nearest of 256, as inside tmux: screen passes them on to it.
+        return SHADES["256"][mode][1]
 
     def test_the_list_leaves_nothing_behind(self):
         # No room below the answer, and no alternate screen to open the

@@ -318,7 +318,9 @@ class Painted(unittest.TestCase):
     def test_what_a_growth_uncovers_is_painted(self):
         # rxvt-unicode keeps no erased cell through a resize: a shrink and a
         # growth back would leave rows in its own colours past their text,
-        # and to the right of the narrower window.
+        # and to the right of the narrower window. The rows above the
+        # answer keep their mode as far as the narrower window reached; what
+        # the growth uncovered takes the mode shown, as the rows below do.
         for mode, rejected in (("normal", b""), ("alert", b"x\n")):
             with self.subTest(mode=mode):
                 shown = self.start(RXVT)
@@ -328,7 +330,10 @@ class Painted(unittest.TestCase):
                 for columns in (50, 80):
                     shown.resize(24, columns, lambda screen: question.strip() in shown.written)
                 self.assertEqual(shown.screen.cursor.y, row)
-                self.assertRows(shown, range(1, row), SHADES_256["normal"], "above the answer")
+                for y in range(1, row):
+                    self.assertEqual(shown.backgrounds(y),
+                                     [SHADES_256["normal"]] * 50 + [SHADES_256[mode]] * 30,
+                                     "above the answer, row %d" % y)
                 self.assertRows(shown, range(row, 24), SHADES_256[mode], "the answer on")
 
     def test_inside_screen_the_shades_its_outer_terminal_takes(self):
