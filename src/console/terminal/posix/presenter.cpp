@@ -169,13 +169,13 @@ bool termStarts(std::string_view prefix) {
   return term != nullptr && std::string_view(term).substr(0, prefix.size()) == prefix;
 }
 
-// GNU screen, not a tmux inside it: an empty variable names neither. Each
-// passes its variable on to the other's shell when one runs inside the
-// other; tmux names itself in TERM by default, screen never does, so that
-// a TERM that names screen (or tmux set to name screen) is taken as
-// screen's, whose ways show in tmux too.
+// GNU screen, not a tmux inside it: an empty variable names neither. One
+// inside the other passes its variable on to the inner one's shell; screen
+// always names itself in TERM (screen, screen.xterm-256color), tmux does so
+// only where its default-terminal is set to, whose panes then get screen's
+// ways, which show in them too.
 bool insideScreen() {
-  return environmentHas("STY") && (!environmentHas("TMUX") || !termStarts("tmux"));
+  return environmentHas("STY") && (!environmentHas("TMUX") || termStarts("screen"));
 }
 
 // The shades of cell colours that the terminal takes. GNU screen maps
