@@ -334,7 +334,6 @@ void onResized(std::string& out) {
   const int height = queryWindowHeight();
   const bool taller = height > editing.knownHeight;
   editing.knownHeight = height;
-  out += paintUncovered(editing.view.width, windowWidth());
   if (windowWidth() == editing.view.width && taller && presenterPaintsRows()) {
     // The rows a growth uncovered below, painted by the redraw.
     out += redrawLine(editing.view.cursor.row);

@@ -76,12 +76,10 @@ struct Presenter {
   bool screenRows = false;
   // Rows are painted by writing spaces: inside GNU screen, and in
   // rxvt-unicode, which keeps only the cells written on a row when the
-  // window is resized, so that a row painted by an erase loses its paint.
+  // window is resized, so that the cells an erase painted lose their paint
+  // (a window that grows back shows them in its own colours), while the
+  // spaces written come back with the row.
   bool fillRows = false;
-  // rxvt-unicode cuts the rows at a shrink and lays none of them out anew:
-  // a growth uncovers cells past the narrower window's edge, in the
-  // terminal's own colours.
-  bool cutsRows = false;
   // The terminal is standard input too: what is written may be held until
   // the program waits, and the terminal can be asked where its cursor is,
   // until it once leaves the question unanswered.
@@ -281,8 +279,7 @@ void presenterOpen() {
     shown.titleRestore = kScreenTitleRestore;
     presenter.screenRows = true;
   }
-  presenter.cutsRows = !presenter.screenRows && termStarts("rxvt");
-  presenter.fillRows = presenter.screenRows || presenter.cutsRows;
+  presenter.fillRows = presenter.screenRows || termStarts("rxvt");
 }
 
 void presenterChoose(bool editing) {
@@ -399,19 +396,6 @@ std::string paintAlternateScreen() {
     paint += kCursorHome;
     paint += fillErasedRows();
   }
-  return paint;
-}
-
-std::string paintUncovered(int before, int width) {
-  if (!presenter.cutsRows || !rowsPainted() || width <= before) {
-    return std::string();
-  }
-  std::string paint(kSaveCursor);
-  for (int row = 1; row <= queryWindowHeight(); ++row) {
-    paint += cursorTo(row, before + 1);
-    paint += rowFill(before, width);
-  }
-  paint += kRestoreCursor;
   return paint;
 }
 

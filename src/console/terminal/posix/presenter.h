@@ -66,12 +66,6 @@ bool presenterHasAlternateScreen();
 // shown in the cells.
 std::string paintAlternateScreen();
 
-// After the window grew from `before` columns to `width`, where the
-// terminal cuts its rows at a shrink and a growth uncovers unpainted cells
-// (rxvt-unicode): the cells right of column `before` painted on every row,
-// the cursor where it was. Nothing elsewhere.
-std::string paintUncovered(int before, int width);
-
 // `text` as the terminal is to show it in cell colours: each line end
 // paints the row it starts, and where erasing paints nothing, each row
 // ended is filled first, each row started is filled, and tabs are written

@@ -109,8 +109,9 @@ class Erased(namedtuple("Erased", Char._fields)):
 class Rxvt(Painting):
     """As rxvt-unicode: erasing paints, but a row keeps only what was written
     on it when the window is resized: the cells past its last character
-    written take the terminal's own colours again; a shrink cuts the rows,
-    and a growth uncovers cells in the terminal's own colours."""
+    written take the terminal's own colours again. A shrink hides what is
+    past the narrower edge and a growth back shows it again, as rxvt lays a
+    row out anew in the new width."""
 
     def erasing(self, erase, *args, **kwargs):
         attrs = self.cursor.attrs
@@ -131,8 +132,10 @@ class Rxvt(Painting):
             written = [x for x, cell in line.items() if not isinstance(cell, Erased)]
             for x in [x for x in line if x > max(written, default=-1)]:
                 del line[x]
+        # Nothing is cut: the rows keep what is past the edge.
+        if columns and columns < self.columns:
+            self.columns = columns
         super().resize(lines, columns)
-
 
 # The terminals: the screen, and the environment the program sees in it.
 TERMINALS = {
@@ -315,26 +318,22 @@ class Painted(unittest.TestCase):
                 shown.type(ESCAPE, lambda screen: shown.screen.kept is None)
                 self.assertEqual(shown.screen.display, before)
 
-    def test_what_a_growth_uncovers_is_painted(self):
-        # rxvt-unicode keeps no erased cell through a resize: a shrink and a
-        # growth back would leave rows in its own colours past their text,
-        # and to the right of the narrower window. The rows above the
-        # answer keep their mode as far as the narrower window reached; what
-        # the growth uncovered takes the mode shown, as the rows below do.
+    def test_a_window_that_grows_back_is_painted(self):
+        # rxvt-unicode keeps no erased cell through a resize: after a shrink
+        # and a growth back, rows would show its own colours past their
+        # text, and blank rows would show nothing else. A growth in height
+        # uncovers rows below.
         for mode, rejected in (("normal", b""), ("alert", b"x\n")):
             with self.subTest(mode=mode):
                 shown = self.start(RXVT)
                 question = TRY_AGAIN_TEXT if rejected else SCORE_TEXT % 2
                 shown.type(b"8\n100\n50\n" + rejected, question)
                 row = shown.screen.cursor.y
-                for columns in (50, 80):
-                    shown.resize(24, columns, lambda screen: question.strip() in shown.written)
+                for columns, lines in ((50, 24), (80, 24), (80, 30)):
+                    shown.resize(lines, columns, question)
                 self.assertEqual(shown.screen.cursor.y, row)
-                for y in range(1, row):
-                    self.assertEqual(shown.backgrounds(y),
-                                     [SHADES_256["normal"]] * 50 + [SHADES_256[mode]] * 30,
-                                     "above the answer, row %d" % y)
-                self.assertRows(shown, range(row, 24), SHADES_256[mode], "the answer on")
+                self.assertRows(shown, range(1, row), SHADES_256["normal"], "above the answer")
+                self.assertRows(shown, range(row, 30), SHADES_256[mode], "the answer on")
 
     def test_inside_screen_the_shades_its_outer_terminal_takes(self):
         # screen names the outer terminal's colours in its TERM; screen 4
