@@ -16,9 +16,13 @@
 //   background to the window's edge, as rows scrolled in are, and a row
 //   that shows nothing yet when a mode begins on it (a rejection's bell
 //   and tab) from its first column: the window looks as a whole window in
-//   the mode would, but for rows that hold text written before;
+//   the mode would, but for rows that hold text written before. So are the
+//   rows from the answer's down after each redraw, and the alternate screen
+//   that F7's list opens on;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
+// The title is set where the terminal does not answer the title question
+// with an empty title: a terminal that hides its title cannot have it back.
 #include "console/terminal/posix/presenter.h"
 
 #include <signal.h>

@@ -40,8 +40,8 @@ const PlaceCase kPlaces[] = {
 
 TEST(ListBoxPlace, OpensBelowWhereThereIsRoomElseAbove) {
   for (const PlaceCase& c : kPlaces) {
-    const ListPlace place =
-        placeListBox(c.entries, c.windowRows, c.windowRow, c.cursorRow, c.lastRow, c.alternateScreen);
+    const ListPlace place = placeListBox(c.entries, c.windowRows, c.windowRow, c.cursorRow,
+                                         c.lastRow, c.alternateScreen);
     EXPECT_EQ(place.above, c.above) << c.name;
     EXPECT_EQ(place.top, c.top) << c.name;
     EXPECT_EQ(place.rows, c.rows) << c.name;

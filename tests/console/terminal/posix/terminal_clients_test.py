@@ -8,7 +8,9 @@ tmux answers the colour questions when it knows the pane's colours (set
 here by the window-style option), and takes the colours a program sets even
 when it knows none: the program colours the whole pane either way. GNU
 screen answers no colour question, so the program colours the cells there,
-in the nearest of its 256 colours.
+in the nearest of its 256 colours. screen inside a tmux pane, as Debian sets
+it up, has each cell's colours read from tmux: F7's list, and the rows
+after every redraw.
 
 A client that is not installed is skipped.
 
