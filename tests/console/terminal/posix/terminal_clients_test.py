@@ -501,11 +501,15 @@ class ScreenInTmux(unittest.TestCase):
             self.wait_for_text("Stopped")
             self.keys("fg", "Enter")
 
+        def clear():
+            self.keys("C-l")
+            wait_for(lambda: self.pane()[1], 0, "the question at the top")
+
         redraws = [
             ("Ctrl+Z and fg", stop_and_continue),
             ("a shrink", lambda: self.tmux("resize-window", "-t", "velmora", "-x", "50")),
             ("a growth", lambda: self.tmux("resize-window", "-t", "velmora", "-x", "80")),
-            ("Ctrl+L", lambda: self.keys("C-l")),
+            ("Ctrl+L", clear),
         ]
         for mode in ("normal", "alert"):
             with self.subTest(mode=mode):
@@ -514,11 +518,14 @@ class ScreenInTmux(unittest.TestCase):
                 self.keys("12")
                 for name, redraw in redraws:
                     redraw()
-                    time.sleep(0.5)
-                    self.assert_painted(background, "after %s in the %s mode" % (name, mode))
+                    what = "after %s in the %s mode" % (name, mode)
+                    # Painted, and still once the redraw has surely come.
+                    for wait in (0.5, 1):
+                        time.sleep(wait)
+                        self.assert_painted(background, what)
                     screen, row = self.pane()
                     self.assertTrue(screen.display[row].rstrip().endswith(": 12"),
-                                    screen.display[row])
+                                    "%s: %r" % (what, screen.display[row]))
 
 
 if __name__ == "__main__":
