@@ -6,7 +6,9 @@ background (as xterm's does), and one like GNU screen, whose erase paints
 nothing. Each mode covers the window from the first row written in it to
 the bottom, the row with the rejection's bell and tab in front included;
 the row being typed stays painted to the edge while it is edited; and the
-cursor is where the text left it.
+cursor is where the text left it. Screens like konsole's, whose alternate
+screen starts in its own colours, and rxvt-unicode's, which forgets what an
+erase painted when the window is resized, stay painted too.
 
 usage: terminal_painting_posix_test.py PROGRAM [unittest options]
 """
