@@ -374,10 +374,13 @@ class ScreenInTmux(unittest.TestCase):
     def setUp(self):
         self.directory = tempfile.TemporaryDirectory()
         self.addCleanup(self.directory.cleanup)
-        self.sockets = []
+        self.servers = []
 
     def tearDown(self):
-        for socket in self.sockets:
+        # screen outlives the tmux pane it was attached to: it is ended first.
+        for socket, env in self.servers:
+            subprocess.run(["screen", "-S", "velmora", "-X", "quit"], env=env,
+                           capture_output=True, timeout=10)
             subprocess.run(["tmux", "-S", socket, "kill-server"], capture_output=True)
 
     def start(self):
@@ -385,7 +388,6 @@ class ScreenInTmux(unittest.TestCase):
         question."""
         directory = tempfile.mkdtemp(dir=self.directory.name)
         self.socket = os.path.join(directory, "tmux")
-        self.sockets.append(self.socket)
         rc = os.path.join(directory, "screenrc")
         with open(rc, "w") as f:
             f.write("startup_message off\n")
@@ -393,9 +395,10 @@ class ScreenInTmux(unittest.TestCase):
         os.mkdir(screens, 0o700)
         self.env = dict(os.environ, SCREENDIR=screens)
         self.env.pop("SYSSCREENRC", None)
+        self.servers.append((self.socket, self.env))
         shell, _ = shell_command(PROGRAM)
         self.tmux("new-session", "-d", "-s", "velmora", "-x", "80", "-y", "24",
-                  "screen -c %s %s" % (shlex.quote(rc), shell))
+                  "screen -c %s -S velmora %s" % (shlex.quote(rc), shell))
         wait_for(self.text, lambda text: PROMPT in text, "the shell's prompt")
         self.keys(shlex.quote(PROGRAM), "Enter")
         self.wait_for_text(COLUMNS_SHOWN)
