@@ -42,7 +42,8 @@ enum class InputKind : unsigned char {
   colourReport,      // OSC 10, 11 or 12: `colour`, and the colour's value in `text`
   deviceAttributes,  // the primary device attributes reply, CSI ? ... c
   cursorReport,      // CSI row ; column R: `row` and `column`
-  titleReport,       // OSC l: the window title, in `text`, where it is a title
+  titleReport,       // OSC l: the window title, in `text`, where it is a title;
+                     // empty where the terminal hides it
 };
 
 // The colour a terminal reports: OSC 10, 11 and 12.

@@ -316,13 +316,14 @@ std::string rowTail(std::string_view question, int width, std::size_t atLeast) {
 }
 
 std::string redrawAll(LineView& view, int rowsUp, int width, const Answer& answer,
-                      std::size_t cursor) {
+                      std::size_t cursor, std::string_view paintErased) {
   std::string out;
   if (rowsUp > 0) {
     out += cursorMove(rowsUp, 'A');
   }
   out += '\r';
   out += kEraseBelow;
+  out += paintErased;
   view = viewAfterQuestion(view.question, width);
   out += questionShown(view.question);
   out += drawAnswer(view, answer, cursor);

@@ -40,11 +40,12 @@ bool csiReply(const InputPiece& piece, std::vector<InputEvent>& events) {
   return true;
 }
 
-// An OSC string: an OSC 10, 11 or 12 colour, or the window title (OSC l).
+// An OSC string: an OSC 10, 11 or 12 colour, or the window title (OSC l),
+// empty where the terminal hides it.
 void oscReply(std::string_view content, std::vector<InputEvent>& events) {
   if (!content.empty() && content[0] == 'l') {
     const std::string_view title = content.substr(1);
-    if (isTitleValue(title)) {
+    if (title.empty() || isTitleValue(title)) {
       InputEvent& event = events.emplace_back();
       event.kind = InputKind::titleReport;
       event.text.assign(title);

@@ -162,6 +162,7 @@ Reply takeReply(const InputEvent& event) {
   if (event.kind == InputKind::titleReport) {
     if (asking.attributesCame == 1 && asking.questionsAsked == 2) {
       asking.reported[1].title = event.text;
+      asking.reported[1].titleHidden = event.text.empty();
     }
     return Reply::taken;
   }

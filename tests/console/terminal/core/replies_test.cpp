@@ -33,14 +33,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CursorColour", "\x1b]12;rgb:0/0/0\a", "<12=rgb:0/0/0>"},
         Case{"FractionalIntensities", "\x1b]10;rgbi:0.5/0.25/1.0\a", "<10=rgbi:0.5/0.25/1.0>"},
         // The window title, where it is one: printable, whole characters,
-        // bounded; an empty title, as terminals that hide it send, is none.
+        // bounded; an empty one, as terminals that hide it send, reported
+        // as empty.
         Case{"Title", "\x1b]lshell: ~/d\xc3\xa9j\xc3\xa0\x1b\\",
              "<title=shell: ~/d\xc3\xa9j\xc3\xa0>"},
         Case{"TitleEndedByEightBitSt",
              "\x1b]lsh\x9c"
              "1",
              "<title=sh>1"},
-        Case{"EmptyTitleDropped", "\x1b]l\x1b\\1", "1"},
+        Case{"EmptyTitleReportedEmpty", "\x1b]l\x1b\\1", "<title=>1"},
         Case{"TitleWithControlDropped", "\x1b]la\tb\x1b\\1", "1"},
         Case{"TitleWithC1CharacterDropped", "\x1b]la\xc2\x85\x1b\\1", "1"},
         Case{"TitleWithBrokenUtf8Dropped", "\x1b]la\xc3\x1b\\1", "1"},
