@@ -55,7 +55,7 @@ bool handSequence(const InputReader& reader, Kind kind, std::string_view bytes, 
   InputPiece piece;
   piece.kind = kind;
   piece.bytes = bytes;
-  piece.byte = final;
+  piece.final = final;
   piece.string = reader.string;
   piece.alt = reader.alt;
   piece.eightBit = reader.eightBit;
@@ -419,7 +419,12 @@ void readByte(InputReader& reader, unsigned char c, const PieceTaker& taker) {
 
 void readInput(InputReader& reader, std::string_view bytes, const PieceTaker& taker) {
   for (char byte : bytes) {
-    readByte(reader, static_cast<unsigned char>(byte), taker);
+    const auto c = static_cast<unsigned char>(byte);
+    if (isPlainByte(reader, c)) {
+      taker.takePlain(taker.context, c);
+    } else {
+      readByte(reader, c, taker);
+    }
   }
 }
 

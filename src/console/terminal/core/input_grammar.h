@@ -46,12 +46,13 @@ struct InputPiece {
     own,        // one of the terminal's editing characters: `byte`
     escape,     // ESC with no sequence after it
     escaped,    // ESC and `byte`, which starts no sequence
-    csi,        // `bytes` the parameters and intermediates, `byte` the final
-    ss3,        // `bytes` the parameters, `byte` the final
+    csi,        // `bytes` the parameters and intermediates, then `final`
+    ss3,        // `bytes` the parameters, then `final`
     string,     // a control string ended by its terminator: `string`, `bytes` the content
   } kind;
   std::string_view bytes;
   unsigned char byte = 0;
+  unsigned char final = 0;
   StringKind string = StringKind::osc;
   bool alt = false;       // another ESC came before the sequence's own
   bool eightBit = false;  // begun by an 8-bit control
@@ -59,9 +60,11 @@ struct InputPiece {
 
 // Where the pieces go: `take` returns false for an 8-bit sequence that is
 // no reply, which is then typed, and for ESC and a byte that make no key,
-// which are then Esc and that byte read anew.
+// which are then Esc and that byte read anew. Plain bytes (isPlainByte),
+// the most of what is typed, go to `takePlain` as they are.
 struct PieceTaker {
   bool (*take)(void* context, const InputPiece& piece);
+  void (*takePlain)(void* context, unsigned char c);
   void* context;
 };
 
@@ -87,6 +90,16 @@ struct InputReader {
   std::string character;                // a UTF-8 character begun
   std::size_t needed = 0;               // its continuation bytes still to come
 };
+
+// Whether `c` is plain: a character or a control that is a piece by
+// itself, 7-bit, neither ESC nor one of the terminal's own, with nothing
+// begun before it.
+inline bool isPlainByte(const InputReader& reader, unsigned char c) {
+  const EditingChars& chars = reader.chars;
+  return reader.state == InputReader::State::ground && c < 0x80 && c != 0x1b &&
+         reader.needed == 0 && !reader.literalNext && c != chars.erase && c != chars.kill &&
+         c != chars.wordErase && c != chars.endOfFile && c != chars.literalNext;
+}
 
 // Reads `bytes`, handing each piece they complete to `taker`.
 void readInput(InputReader& reader, std::string_view bytes, const PieceTaker& taker);

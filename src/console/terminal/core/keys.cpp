@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "console/terminal/core/keys.h"
 
+#include <array>
+
 namespace {
 
 using Kind = InputPiece::Kind;
@@ -29,71 +31,118 @@ enum class Form : unsigned char {
   rxvt,          // CSI and a number of kNumberedKeys alone, with the row's modifiers
   linuxConsole,  // CSI [ (the Linux console), Alt its only modifier
   keypad,        // SS3 with no parameter, Alt its only modifier
+  keypadText,    // SS3 with no parameter: the row's character, typed
 };
 
 struct KeyRow {
   unsigned char final;
   Form form;
-  Key key;  // none where the number names it
-  int number = 0;
-  int modifiers = 0;
+  Key key;            // none where the number names it
+  int number = 0;     // Form::number's
+  int modifiers = 0;  // Form::rxvt's
+  char text = 0;      // Form::keypadText's
 };
 
-// Keys by their final byte, the first row that fits taken. The letters:
-// xterm, VTE, kitty, alacritty, konsole, st, tmux, GNU screen, the Linux
-// console and putty, by CSI and, in keypad mode, by SS3; konsole sends SS3
-// m P for F1 with modifiers, GNOME Terminal SS3 1 ; m P.
+constexpr KeyRow letter(unsigned char final, Key key) {
+  return {final, Form::letter, key};
+}
+constexpr KeyRow bare(unsigned char final, Key key) {
+  return {final, Form::bare, key};
+}
+constexpr KeyRow keypad(unsigned char final, Key key) {
+  return {final, Form::keypad, key};
+}
+constexpr KeyRow keypadText(unsigned char final, char text) {
+  return {final, Form::keypadText, {}, 0, 0, text};
+}
+constexpr KeyRow linuxConsole(unsigned char final, int number) {
+  return {final, Form::linuxConsole, function(number)};
+}
+constexpr KeyRow rxvt(unsigned char final, int modifiers) {
+  return {final, Form::rxvt, {}, 0, modifiers};
+}
+
+// Keys by their final byte, the rows of one final together, the first that
+// fits taken. The letters: xterm, VTE, kitty, alacritty, konsole, st,
+// tmux, GNU screen, the Linux console and putty, by CSI and, in keypad
+// mode, by SS3; konsole sends SS3 m P for F1 with modifiers, GNOME
+// Terminal SS3 1 ; m P. The Linux console sends F1-F5 as CSI [ A-E; st
+// outside keypad mode Delete as CSI P, Ctrl+End as CSI J and Insert as
+// CSI 4 h; rxvt Shift+arrows as CSI a-d, Ctrl+arrows as SS3 a-d, and the
+// numbered keys with Ctrl as ^, with Shift as $ and with both as @. The
+// keypad in keypad mode with NumLock off (urxvt, st, xterm): Enter, 7 Home,
+// 1 End, 4 Left, 6 Right, 8 Up, 2 Down, 9 Page Up, 3 Page Down, 0 Insert,
+// . Delete, and its operators as their characters.
 constexpr KeyRow kKeyRows[] = {
-    {'A', Form::letter, {InputKind::up}},
-    {'B', Form::letter, {InputKind::down}},
-    {'C', Form::letter, {InputKind::right}},
-    {'D', Form::letter, {InputKind::left}},
-    {'H', Form::letter, {InputKind::home}},
-    {'F', Form::letter, {InputKind::end}},
-    {'P', Form::bare, {InputKind::deleteKey}},  // st outside keypad mode
-    {'P', Form::letter, function(1)},
-    {'Q', Form::letter, function(2)},
-    {'R', Form::letter, function(3)},
-    {'S', Form::letter, function(4)},
-    {'~', Form::tilde, {}},
-    // st outside keypad mode: Ctrl+End, and Insert.
-    {'J', Form::bare, {InputKind::killToEnd}},
+    letter('A', {InputKind::up}),
+    linuxConsole('A', 1),
+    letter('B', {InputKind::down}),
+    linuxConsole('B', 2),
+    letter('C', {InputKind::right}),
+    linuxConsole('C', 3),
+    letter('D', {InputKind::left}),
+    linuxConsole('D', 4),
+    linuxConsole('E', 5),
+    letter('F', {InputKind::end}),
+    letter('H', {InputKind::home}),
+    bare('J', {InputKind::killToEnd}),
+    keypad('M', {InputKind::enter}),
+    bare('P', {InputKind::deleteKey}),
+    letter('P', function(1)),
+    letter('Q', function(2)),
+    letter('R', function(3)),
+    letter('S', function(4)),
+    keypadText('X', '='),
+    letter('a', {InputKind::up}),
+    letter('b', {InputKind::down}),
+    bare('c', {InputKind::right}),
+    keypad('c', {InputKind::wordRight}),
+    bare('d', {InputKind::left}),
+    keypad('d', {InputKind::wordLeft}),
     {'h', Form::number, {InputKind::insert}, 4},
-    // rxvt: Shift+arrows (CSI a-d), Ctrl+arrows (SS3 a-d); the numbered keys
-    // with Ctrl (^), Shift ($) and both (@).
-    {'a', Form::letter, {InputKind::up}},
-    {'b', Form::letter, {InputKind::down}},
-    {'c', Form::bare, {InputKind::right}},
-    {'d', Form::bare, {InputKind::left}},
-    {'c', Form::keypad, {InputKind::wordRight}},
-    {'d', Form::keypad, {InputKind::wordLeft}},
-    {'^', Form::rxvt, {}, 0, kCtrl},
-    {'$', Form::rxvt, {}, 0, kShift},
-    {'@', Form::rxvt, {}, 0, kCtrl | kShift},
-    // The Linux console's F1-F5.
-    {'A', Form::linuxConsole, function(1)},
-    {'B', Form::linuxConsole, function(2)},
-    {'C', Form::linuxConsole, function(3)},
-    {'D', Form::linuxConsole, function(4)},
-    {'E', Form::linuxConsole, function(5)},
-    // Keypad Enter, and the keypad's keys in keypad mode with NumLock off
-    // (urxvt, st, xterm): 7 Home, 1 End, 4 Left, 6 Right, 8 Up, 2 Down,
-    // 9 Page Up, 3 Page Down, 0 Insert, . Delete.
-    {'M', Form::keypad, {InputKind::enter}},
-    {'w', Form::keypad, {InputKind::home}},
-    {'q', Form::keypad, {InputKind::end}},
-    {'t', Form::keypad, {InputKind::left}},
-    {'v', Form::keypad, {InputKind::right}},
-    {'x', Form::keypad, {InputKind::up}},
-    {'r', Form::keypad, {InputKind::down}},
-    {'y', Form::keypad, {InputKind::pageUp}},
-    {'s', Form::keypad, {InputKind::pageDown}},
-    {'p', Form::keypad, {InputKind::insert}},
-    {'n', Form::keypad, {InputKind::deleteKey}},
+    keypadText('j', '*'),
+    keypadText('k', '+'),
+    keypadText('l', ','),
+    keypadText('m', '-'),
+    keypad('n', {InputKind::deleteKey}),
+    keypadText('o', '/'),
+    keypad('p', {InputKind::insert}),
+    keypad('q', {InputKind::end}),
+    keypad('r', {InputKind::down}),
+    keypad('s', {InputKind::pageDown}),
+    keypad('t', {InputKind::left}),
+    keypad('v', {InputKind::right}),
+    keypad('w', {InputKind::home}),
+    keypad('x', {InputKind::up}),
+    keypad('y', {InputKind::pageUp}),
+    {'~', Form::tilde, {}},
+    rxvt('^', kCtrl),
+    rxvt('$', kShift),
+    rxvt('@', kCtrl | kShift),
 };
+constexpr std::size_t kRows = std::size(kKeyRows);
 
-// The keypad's operators in keypad mode, SS3 and a final: their characters.
-constexpr char kKeypadOperators[] = "j*k+l,m-o/X=";
+// Each final byte's first row, from 1; 0 where it has none.
+constexpr std::array<unsigned char, 128> kFirstRow = [] {
+  std::array<unsigned char, 128> first{};
+  for (std::size_t i = kRows; i-- > 0;) {
+    first[kKeyRows[i].final] = static_cast<unsigned char>(i + 1);
+  }
+  return first;
+}();
+
+// Whether the rows of each final byte are together, as kFirstRow needs.
+constexpr bool rowsTogether() {
+  for (std::size_t i = 1; i < kRows; ++i) {
+    for (std::size_t j = 0; j + 1 < i; ++j) {
+      if (kKeyRows[j].final == kKeyRows[i].final && kKeyRows[i - 1].final != kKeyRows[i].final) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(rowsTogether());
 
 // Keys by the number of CSI n ~, ^, $ and @: 1 and 7 Home (VT220's Find,
 // rxvt), 4 and 8 End (VT220's Select, rxvt), 11-15 F1-F5 (rxvt, putty),
@@ -150,24 +199,40 @@ void emitKey(std::vector<InputEvent>& events, Key key, int modifiers) {
   event.functionKey = key.functionKey;
 }
 
-// xterm's modifiers, parameter m after the key's number; kNoKey where it
-// is none.
-int xtermModifiers(const NumericParameters& parameters) {
-  if (parameters.count < 2) {
-    return 0;
-  }
-  const int m = parameters.values[1];
-  return m >= 1 && m <= 16 ? m - 1 : kNoKey;
+// A key sequence's parameters as every form reads them.
+struct KeyParameters {
+  bool csi;
+  int alt;            // kAlt where an ESC came before the sequence
+  int count;          // how many numbers; kNoKey where they are no numbers
+  int first;          // the first number, 0 where none
+  int xterm;          // xterm's modifiers, parameter m after the first; kNoKey where it is none
+  bool linuxConsole;  // "[": the Linux console's F1-F5
+};
+
+KeyParameters readKeyParameters(const InputPiece& piece) {
+  NumericParameters numbers;
+  const bool numeric = readNumericParameters(piece.bytes, numbers);
+  const int m = numbers.values[1];
+  KeyParameters parameters;
+  parameters.csi = piece.kind == Kind::csi;
+  parameters.alt = piece.alt ? kAlt : 0;
+  parameters.count = numeric ? numbers.count : kNoKey;
+  parameters.first = numbers.values[0];
+  parameters.xterm = numbers.count < 2 ? 0 : m >= 1 && m <= 16 ? m - 1 : kNoKey;
+  parameters.linuxConsole = piece.bytes == "[";
+  return parameters;
 }
 
 // A letter's modifiers: CSI's after a first parameter of none or 1; SS3's
 // after one (GNOME Terminal) or alone (konsole).
-int letterModifiers(const InputPiece& piece, const NumericParameters& parameters) {
-  if (piece.kind == Kind::csi) {
-    return parameters.values[0] <= 1 ? xtermModifiers(parameters) : kNoKey;
+int letterModifiers(const KeyParameters& parameters) {
+  if (parameters.count == kNoKey) {
+    return kNoKey;
   }
-  const int modifiers =
-      parameters.count == 1 ? parameters.values[0] - 1 : xtermModifiers(parameters);
+  if (parameters.csi) {
+    return parameters.first <= 1 ? parameters.xterm : kNoKey;
+  }
+  const int modifiers = parameters.count == 1 ? parameters.first - 1 : parameters.xterm;
   return modifiers >= 0 && modifiers <= 15 ? modifiers : kNoKey;
 }
 
@@ -181,59 +246,70 @@ bool numberedKey(int number, Key& key) {
   return false;
 }
 
-// The modifiers with which `piece` is the row's key, its own or numbered in
-// `key`; kNoKey where it is not.
-int rowModifiers(const KeyRow& row, const InputPiece& piece, bool numeric,
-                 const NumericParameters& parameters, Key& key) {
-  const int alt = piece.alt ? kAlt : 0;
-  const bool csi = piece.kind == Kind::csi;
-  const int count = numeric ? parameters.count : kNoKey;
-  const int first = parameters.values[0];
-  key = row.key;
-  switch (row.form) {
-    case Form::letter: {
-      const int modifiers = numeric ? letterModifiers(piece, parameters) : kNoKey;
-      return modifiers == kNoKey ? kNoKey : modifiers | alt;
-    }
-    case Form::bare:
-      return csi && count == 0 ? 0 : kNoKey;
-    case Form::number:
-      return csi && count == 1 && first == row.number ? 0 : kNoKey;
-    case Form::tilde: {
-      const int modifiers = count >= 1 ? xtermModifiers(parameters) : kNoKey;
-      return csi && modifiers != kNoKey && numberedKey(first, key) ? modifiers | alt : kNoKey;
-    }
-    case Form::rxvt:
-      return csi && count == 1 && numberedKey(first, key) ? row.modifiers | alt : kNoKey;
-    case Form::linuxConsole:
-      return csi && piece.bytes == "[" ? alt : kNoKey;
-    case Form::keypad:
-      return !csi && count == 0 ? alt : kNoKey;
-  }
-  return kNoKey;
+// Each form's reading of the parameters: the modifiers with which the
+// sequence is the row's key, its own or numbered in `key`; kNoKey where it
+// is not.
+using FormReading = int (*)(const KeyRow& row, const KeyParameters& p, Key& key);
+
+int letterForm(const KeyRow&, const KeyParameters& p, Key&) {
+  const int modifiers = letterModifiers(p);
+  return modifiers == kNoKey ? kNoKey : modifiers | p.alt;
 }
 
-// A whole CSI or SS3 sequence: the key of the first row that fits, or a
-// keypad operator's character.
+int bareForm(const KeyRow&, const KeyParameters& p, Key&) {
+  return p.csi && p.count == 0 ? 0 : kNoKey;
+}
+
+int numberForm(const KeyRow& row, const KeyParameters& p, Key&) {
+  return p.csi && p.count == 1 && p.first == row.number ? 0 : kNoKey;
+}
+
+int tildeForm(const KeyRow&, const KeyParameters& p, Key& key) {
+  return p.csi && p.count >= 1 && p.xterm != kNoKey && numberedKey(p.first, key) ? p.xterm | p.alt
+                                                                                 : kNoKey;
+}
+
+int rxvtForm(const KeyRow& row, const KeyParameters& p, Key& key) {
+  return p.csi && p.count == 1 && numberedKey(p.first, key) ? row.modifiers | p.alt : kNoKey;
+}
+
+int linuxConsoleForm(const KeyRow&, const KeyParameters& p, Key&) {
+  return p.csi && p.linuxConsole ? p.alt : kNoKey;
+}
+
+int keypadForm(const KeyRow&, const KeyParameters& p, Key&) {
+  return !p.csi && p.count == 0 ? p.alt : kNoKey;
+}
+
+int keypadTextForm(const KeyRow&, const KeyParameters& p, Key&) {
+  return !p.csi && p.count == 0 ? 0 : kNoKey;
+}
+
+// By Form.
+constexpr FormReading kFormReadings[] = {letterForm, bareForm,         numberForm, tildeForm,
+                                         rxvtForm,   linuxConsoleForm, keypadForm, keypadTextForm};
+
+// A whole CSI or SS3 sequence: the key of the first of its final's rows
+// that fits.
 void sequenceKey(const InputPiece& piece, std::vector<InputEvent>& events) {
-  NumericParameters parameters;
-  const bool numeric = readNumericParameters(piece.bytes, parameters);
-  for (const KeyRow& row : kKeyRows) {
-    Key key;
-    const int modifiers =
-        row.final == piece.byte ? rowModifiers(row, piece, numeric, parameters, key) : kNoKey;
-    if (modifiers != kNoKey) {
-      emitKey(events, key, modifiers);
-      return;
-    }
+  const std::size_t first = piece.final < kFirstRow.size() ? kFirstRow[piece.final] : 0;
+  if (first == 0) {
+    return;
   }
-  if (piece.kind == Kind::ss3 && numeric && parameters.count == 0) {
-    for (const char* op = kKeypadOperators; *op != '\0'; op += 2) {
-      if (static_cast<unsigned char>(*op) == piece.byte) {
-        events.emplace_back().text.assign(1, op[1]);
-        return;
-      }
+  const KeyParameters parameters = readKeyParameters(piece);
+  for (std::size_t i = first; i <= kRows && kKeyRows[i - 1].final == piece.final; ++i) {
+    const KeyRow& row = kKeyRows[i - 1];
+    Key key = row.key;
+    const int modifiers = kFormReadings[static_cast<std::size_t>(row.form)](row, parameters, key);
+    if (modifiers == kNoKey) {
+      continue;
     }
+    if (row.form == Form::keypadText) {
+      typeCharacter(std::string_view(&row.text, 1), events);
+    } else {
+      emitKey(events, key, modifiers);
+    }
+    return;
   }
 }
 
@@ -251,7 +327,7 @@ constexpr ControlKey kControlKeys[] = {
     {'T', InputKind::transpose}, {'Y', InputKind::yank},
 };
 
-InputKind controlKey(unsigned char c) {
+InputKind controlKind(unsigned char c) {
   const char letter = static_cast<char>(c ^ 0x40);
   for (const ControlKey& key : kControlKeys) {
     if (key.letter == letter) {
@@ -297,13 +373,17 @@ bool altKey(unsigned char c, const EditingChars& chars, std::vector<InputEvent>&
 
 }  // namespace
 
+void controlKey(unsigned char c, std::vector<InputEvent>& events) {
+  emit(events, controlKind(c));
+}
+
 bool takeKey(const InputPiece& piece, const EditingChars& chars, std::vector<InputEvent>& events) {
   switch (piece.kind) {
     case Kind::character:
-      events.emplace_back().text.assign(piece.bytes);
+      typeCharacter(piece.bytes, events);
       return true;
     case Kind::control:
-      emit(events, controlKey(piece.byte));
+      controlKey(piece.byte, events);
       return true;
     case Kind::own:
       emit(events, ownKey(piece.byte, chars));

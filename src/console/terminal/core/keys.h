@@ -8,10 +8,31 @@
 // Linux console's CSI [ A-E) are rows of the same table.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "console/terminal/core/input_event.h"
 #include "console/terminal/core/input_grammar.h"
+
+// Appends the text typed: one character, or one byte that is none. One
+// byte is built in place: libc++ would assign it out of line.
+inline void typeCharacter(std::string_view bytes, std::vector<InputEvent>& events) {
+  events.emplace_back().text = bytes.size() == 1 ? std::string(1, bytes[0]) : std::string(bytes);
+}
+
+// Appends the key of a C0 control or DEL.
+void controlKey(unsigned char c, std::vector<InputEvent>& events);
+
+// Appends the key of a plain byte (isPlainByte): the character typed, or a
+// control key.
+inline void plainKey(unsigned char c, std::vector<InputEvent>& events) {
+  if (c >= 0x20 && c != 0x7f) {
+    const char byte = static_cast<char>(c);
+    typeCharacter(std::string_view(&byte, 1), events);
+  } else {
+    controlKey(c, events);
+  }
+}
 
 // Appends the key that `piece` is, if any, to `events`. False only for ESC
 // and a byte that make no key, which are then Esc and that byte.

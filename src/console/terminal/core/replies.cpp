@@ -22,12 +22,12 @@ bool csiReply(const InputPiece& piece, std::vector<InputEvent>& events) {
     if (piece.alt) {
       emit(events, InputKind::escape);
     }
-    if (parameters[0] == '?' && piece.byte == 'c') {
+    if (parameters[0] == '?' && piece.final == 'c') {
       emit(events, InputKind::deviceAttributes);
     }
     return true;
   }
-  if (piece.byte != 'R' || !readNumericParameters(parameters, place) || place.count != 2) {
+  if (piece.final != 'R' || !readNumericParameters(parameters, place) || place.count != 2) {
     return false;
   }
   if (piece.alt) {

@@ -13,6 +13,18 @@
 #include "console/terminal/core/input_event.h"
 #include "console/terminal/core/input_grammar.h"
 
+// Whether `piece` has a reply's form: a control string, or a CSI with a
+// private marker or ending in R.
+inline bool hasReplyForm(const InputPiece& piece) {
+  if (piece.kind == InputPiece::Kind::string) {
+    return true;
+  }
+  const std::string_view parameters = piece.bytes;
+  return piece.kind == InputPiece::Kind::csi &&
+         (piece.final == 'R' ||
+          (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?'));
+}
+
 // Appends the reply that `piece` is to `events`; false where it is none.
 bool takeReply(const InputPiece& piece, std::vector<InputEvent>& events);
 

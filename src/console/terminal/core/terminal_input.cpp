@@ -11,27 +11,33 @@ struct Decoding {
   std::vector<InputEvent>& events;
 };
 
-// A reply wherever it comes; an 8-bit sequence nothing else, but for the
-// Linux console's F1-F5 (CSI [ and a letter), taken as keys in that form
-// too.
+// Text typed; a reply wherever it comes; an 8-bit sequence nothing else,
+// but for the Linux console's F1-F5 (CSI [ and a letter), taken as keys in
+// that form too; a key.
 bool take(void* context, const InputPiece& piece) {
   Decoding& decoding = *static_cast<Decoding*>(context);
-  if (piece.kind == InputPiece::Kind::csi || piece.kind == InputPiece::Kind::string) {
-    if (takeReply(piece, decoding.events)) {
-      return true;
-    }
-    if (piece.eightBit && piece.bytes != "[") {
-      return false;
-    }
+  if (piece.kind == InputPiece::Kind::character) {
+    typeCharacter(piece.bytes, decoding.events);
+    return true;
+  }
+  if (hasReplyForm(piece) && takeReply(piece, decoding.events)) {
+    return true;
+  }
+  if (piece.eightBit && piece.bytes != "[") {
+    return false;
   }
   return takeKey(piece, decoding.chars, decoding.events);
+}
+
+void takePlain(void* context, unsigned char c) {
+  plainKey(c, static_cast<Decoding*>(context)->events);
 }
 
 }  // namespace
 
 void decodeInput(InputDecoder& decoder, std::string_view bytes, std::vector<InputEvent>& events) {
   Decoding decoding{decoder.chars, events};
-  readInput(decoder, bytes, PieceTaker{take, &decoding});
+  readInput(decoder, bytes, PieceTaker{take, takePlain, &decoding});
 }
 
 bool awaitsEscapeEnd(const InputDecoder& decoder) {
@@ -40,5 +46,5 @@ bool awaitsEscapeEnd(const InputDecoder& decoder) {
 
 void decodeEscapeAlone(InputDecoder& decoder, std::vector<InputEvent>& events) {
   Decoding decoding{decoder.chars, events};
-  readPause(decoder, PieceTaker{take, &decoding});
+  readPause(decoder, PieceTaker{take, takePlain, &decoding});
 }

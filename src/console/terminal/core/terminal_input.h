@@ -4,8 +4,9 @@
 // pieces, each of which is a reply to the program's questions (replies.h)
 // wherever it comes, whole or split over reads, and never taken for typed
 // text, or else a key (keys.h). A piece begun by an 8-bit control is taken
-// only as a reply: the program never asks for 8-bit controls, so any
-// other is typed text, as it would be on a pipe.
+// only as a reply, or as the Linux console's F1-F5 (CSI [ and a letter):
+// the program never asks for 8-bit controls, so any other is typed text,
+// as it would be on a pipe.
 #pragma once
 
 #include <string_view>
