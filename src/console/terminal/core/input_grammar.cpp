@@ -326,8 +326,13 @@ void readLinuxFunction(InputReader& reader, unsigned char c, const PieceTaker& t
   dropSequence(reader, c, taker);
 }
 
-// A string ended by its terminator.
+// A string ended by its terminator: a reply, so an ESC before it was the
+// Esc key, and no Alt for what follows.
 void endString(InputReader& reader, const PieceTaker& taker) {
+  if (reader.alt) {
+    handEscape(taker);
+    reader.alt = false;
+  }
   if (whole(reader)) {
     handSequence(reader, Kind::string, reader.sequence, 0, taker);
   }
@@ -360,7 +365,8 @@ void readString(InputReader& reader, unsigned char c, const PieceTaker& taker) {
     return;
   }
   if ((c == kCancel || c == kSubstitute) && !reader.eightBit) {
-    begin(reader, State::ground);
+    // Aborted, as a sequence cut short is: dropped, ESC before it too.
+    endSequence(reader);
     return;
   }
   // No reply holds a line end: the string was cut off, and the byte is

@@ -112,6 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
              "<at 3,4>"},
         Case{"EightBitOverLong", "\x90" + std::string(kLongestString + 1, '1') + "\n", "<enter>"},
         Case{"EscapeBeforeAttributes", "\x1b" + kAttributes, "<esc><da>"},
+        // Esc pressed as a control string's reply comes: Esc, then the
+        // reply, and nothing of it left to make the next key an Alt key.
+        Case{"EscapeBeforeAStringReply", "\x1b" + kBackground + "\x1b[D",
+             "<esc><11=rgb:ffff/ffff/dddd><left>"},
+        Case{"EscapeBeforeAnAbortedString",
+             "\x1b\x1b]11;rgb:0\x18"
+             "\x1b[D",
+             "<left>"},
         Case{"CsiOutsideGrammarDropped", "\x1b[12\n", "<enter>"},
         Case{"CursorReport", "\x1b[12;40R\x1b[5R", "<at 12,40>"},
         Case{"UnknownKeysDropped", "\x1b[21~\x1bO2P\x1b[200~x\x1b[Z\x1b[[F\x1bOu", "x"},
