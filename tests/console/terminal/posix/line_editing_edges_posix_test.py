@@ -19,7 +19,7 @@ import unittest
 
 from pty_harness import (
     ASK_PLACE, ATTRIBUTES, BACKSPACE, COLUMNS, COLUMNS_TEXT, HOME, MAXIMUM, MAXIMUM_TEXT, PROGRAM,
-    RIGHT, Job, SessionCase, Terminal, cpu_seconds, main, set_size)
+    RIGHT, Job, SessionCase, Terminal, cpu_seconds, main, sanitized, set_size)
 
 # The lone Esc's wait, and a pause well past it.
 PAUSE = 0.3
@@ -189,11 +189,6 @@ class Characters(Sessions):
 FEW_DESCRIPTORS = ("import os, resource, sys; os.closerange(3, 65536); "
                    "resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4)); "
                    "os.execv(sys.argv[1], sys.argv[1:])")
-
-
-def sanitized(program):
-    with open(program, "rb") as f:
-        return b"__ubsan_handle" in f.read()
 
 
 class Resizes(Sessions):

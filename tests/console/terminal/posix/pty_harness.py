@@ -290,6 +290,13 @@ def read_to_rejection(fd):
     return seen
 
 
+def sanitized(program):
+    """Whether `program` was built with the sanitizers, whose runtime needs
+    descriptors and address space of its own."""
+    with open(program, "rb") as f:
+        return b"__ubsan_handle" in f.read()
+
+
 def wait_until(read, what, accepts=bool, timeout=10, interval=0.002):
     """Calls `read` every `interval` seconds until `accepts` takes what it
     gives, and returns that; fails after `timeout` seconds, naming `what`

@@ -23,7 +23,7 @@ from pty_harness import (
     AFTER_A_LINE, ANSWERS, BANNER_START, CELL_ALERT, CELL_NORMAL, CELL_RESTORE, COLUMNS, ENDING_SIGNALS,
     LOADING, MAXIMUM, PAINT, PROGRAM, QUERY, SEPARATOR, SHELL, TITLE, TITLE_RESTORE, TRIAL,
     POLL_SHIM, TRY_AGAIN, WINDOW_ALERT, WINDOW_NORMAL, WINDOW_RESTORE, Terminal, WaitLog, main,
-    proc_values, read_all, read_until, spawn, wait_until, waits, xterm_environment)
+    proc_values, read_all, read_until, sanitized, spawn, wait_until, waits, xterm_environment)
 
 ONE_PASS = b"100\n90\n80\n-1\n2\n"
 
@@ -354,6 +354,8 @@ class MemoryRunningOut(unittest.TestCase):
     def test_out_of_memory_is_said_the_terminal_given_back_and_the_run_ends_1(self):
         # The program's address space capped at what it has while it asks
         # its first question: a long answer needs more, and gets none.
+        if sanitized(PROGRAM):
+            self.skipTest("a sanitizer's runtime maps memory of its own")
         t = Terminal()
         try:
             t.read_until(COLUMNS)
