@@ -35,7 +35,8 @@ inline bool isControl(char32_t c) {
 }
 
 // The columns a printable code point takes: 0, 1 or 2. Below U+0300
-// (ASCII and Latin) every one takes 1, without a search.
+// (ASCII and Latin) every one takes 1, without a search; above, one search
+// of one table finds it.
 int codePointWidth(char32_t c);
 
 // A character of a text: where it ends, and its first code point.

@@ -566,7 +566,7 @@ void showPrompt(LineEditor& editor) {
 
 }  // namespace
 
-const Answer& lineShown(const LineEditor& editor, std::size_t& cursor) {
+Answer& lineShown(LineEditor& editor, std::size_t& cursor) {
   if (editor.mode == EditMode::number || editor.mode == EditMode::search) {
     cursor = editor.promptCursor;
     return editor.prompt;

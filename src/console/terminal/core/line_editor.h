@@ -59,7 +59,7 @@ struct LineEditor {
 
 // What the answer's row shows after the question while a number is asked
 // or a search goes on, with the cursor's byte in it; the answer otherwise.
-const Answer& lineShown(const LineEditor& editor, std::size_t& cursor);
+Answer& lineShown(LineEditor& editor, std::size_t& cursor);
 
 // The line of F7's list for earlier answer `index`: its number and the
 // answer.

@@ -118,8 +118,7 @@ unsigned char editingChar(const termios& mode, int which) {
 
 void rememberEndMove() {
   shared.endMoveSize = 0;
-  LineView moved = editing.view;
-  const std::string move = moveToEnd(moved);
+  const std::string move = endMove(editing.view);
   if (move.size() <= sizeof shared.endMove) {
     std::memcpy(shared.endMove, move.data(), move.size());
     shared.endMoveSize = static_cast<sig_atomic_t>(move.size());
@@ -129,13 +128,13 @@ void rememberEndMove() {
 // What the answer's row shows, drawn where the view shows what it holds.
 std::string drawLine() {
   std::size_t cursor = 0;
-  const Answer& shown = lineShown(editing.editor, cursor);
+  Answer& shown = lineShown(editing.editor, cursor);
   return drawAnswer(editing.view, shown, cursor);
 }
 
 std::string redrawLine(int rowsUp) {
   std::size_t cursor = 0;
-  const Answer& shown = lineShown(editing.editor, cursor);
+  Answer& shown = lineShown(editing.editor, cursor);
   return redrawAll(editing.view, rowsUp, windowWidth(), shown, cursor);
 }
 
@@ -267,7 +266,7 @@ void beginAnswer() {
   if (rowText().size() > kLongestRow) {
     rowKeep(rowTail(rowText(), windowWidth(), kLongestRow / 2));
   }
-  editing.view = viewAfterQuestion(rowText(), windowWidth());
+  restartView(editing.view, rowText(), windowWidth());
 }
 
 // Continued after a stop: the shell wrote meanwhile. F7's list, taken off

@@ -23,12 +23,14 @@ Answer answerOf(std::string_view text) {
 }
 
 std::string drawAnswer(LineView& view, std::string_view text, std::size_t cursor) {
-  return ::drawAnswer(view, answerOf(text), cursor);
+  Answer answer = answerOf(text);
+  return ::drawAnswer(view, answer, cursor);
 }
 
 std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view text,
                       std::size_t cursor) {
-  return ::redrawAll(view, rowsUp, width, answerOf(text), cursor);
+  Answer answer = answerOf(text);
+  return ::redrawAll(view, rowsUp, width, answer, cursor);
 }
 
 TEST(LineView, AnswerTypedAtTheEndIsEchoedAsTyped) {
@@ -168,6 +170,63 @@ TEST(LineView, CharactersAndWidths) {
 }  // namespace
 
 namespace {
+
+// A view that lays out only what changed since it drew the answer last
+// writes the same bytes, and holds the same places, as one that lays out
+// and compares the whole answer every time: random keys edit the answer
+// anywhere (marks and wide characters, tabs, overwriting, the search's
+// prompt and back), in windows narrow enough to wrap.
+TEST(LineView, LayingOutFromTheFirstChangeDrawsAsTheWholeAnswerDoes) {
+  const std::vector<InputEvent> keys = [] {
+    std::vector<InputEvent> events;
+    for (const char* text : {"a", "1", " ", "\t", "\xcc\x81", "\xe4\xb8\xad", "\xff", "\x01"}) {
+      events.push_back({InputKind::text, text, 0, 0});
+    }
+    for (InputKind kind :
+         {InputKind::backspace, InputKind::deleteKey, InputKind::left, InputKind::right,
+          InputKind::home, InputKind::end, InputKind::insert, InputKind::eraseWord, InputKind::yank,
+          InputKind::transpose, InputKind::search, InputKind::escape, InputKind::up}) {
+      events.push_back({kind, "", 0, 0});
+    }
+    events.push_back({InputKind::function, "", 3, 0});
+    return events;
+  }();
+  std::mt19937 random(3);
+  for (int run = 0; run < 200; ++run) {
+    const int width = 4 + run % 13;
+    LineEditor editor;
+    editor.history = {"a\tb",
+                      "\xe4\xb8\xad\xe4\xb8\xad"
+                      "1"};
+    editor.recalled = editor.history.size();
+    LineView view = viewAfterQuestion("Q? ", width);
+    LineView whole = view;
+    for (int step = 0; step < 60; ++step) {
+      const int typed = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < typed; ++i) {
+        if (applyKey(editor, keys[random() % keys.size()]) == EditOutcome::line) {
+          startNewAnswer(editor, true);
+        }
+      }
+      std::size_t cursor = 0;
+      Answer& shown = lineShown(editor, cursor);
+      Answer fresh = answerOf(shown.text);
+      ASSERT_EQ(drawAnswer(view, shown, cursor), ::drawAnswer(whole, fresh, cursor))
+          << "run " << run << ", step " << step;
+      ASSERT_EQ(view.drawnText, whole.drawnText);
+      ASSERT_EQ(view.drawn.size(), whole.drawn.size());
+      for (std::size_t i = 0; i < view.drawn.size(); ++i) {
+        const DrawnCharacter& a = view.drawn[i];
+        const DrawnCharacter& b = whole.drawn[i];
+        ASSERT_TRUE(a.place.row == b.place.row && a.place.column == b.place.column &&
+                    a.columns == b.columns && a.wrapped == b.wrapped &&
+                    a.character.begin == b.character.begin && a.character.end == b.character.end)
+            << "run " << run << ", step " << step << ", character " << i;
+      }
+      ASSERT_EQ(endMove(view), endMove(whole));
+    }
+  }
+}
 
 // Random bytes, rich in what escape sequences and UTF-8 are made of, keyed
 // into the editor and drawn: whatever comes, the answer stays well formed
