@@ -2,6 +2,8 @@
 #include "console/terminal/core/characters.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -48,6 +50,26 @@ bool joinsBefore(char32_t c) {
 }
 
 }  // namespace
+
+std::size_t printableAsciiRun(std::string_view text, std::size_t at) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTops = 0x8080808080808080;
+  std::size_t end = at;
+  for (std::uint64_t word = 0; end + sizeof word <= text.size(); end += sizeof word) {
+    std::memcpy(&word, text.data() + end, sizeof word);
+    // Taking 0x20 from a byte below it borrows into its top bit; adding 1
+    // to one from 0x7f on sets it, but for 0xff, which the subtraction
+    // leaves with it. While no byte does, no borrow or carry crosses bytes.
+    if (((word - kOnes * 0x20) | (word + kOnes)) & kTops) {
+      break;
+    }
+  }
+  while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20 &&
+         static_cast<unsigned char>(text[end]) < 0x7f) {
+    ++end;
+  }
+  return end - at;
+}
 
 std::size_t utf8Continuations(unsigned char lead) {
   if (lead >= 0xc2 && lead <= 0xdf) {
@@ -114,6 +136,14 @@ int codePointWidth(char32_t c) {
 
 Character characterAt(std::string_view text, std::size_t at) {
   Character character;
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80 && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80)) {
+    // ASCII that no mark follows: the byte alone.
+    character.end = at + 1;
+    character.code = lead;
+    character.decoded = true;
+    return character;
+  }
   const std::size_t length = decodeUtf8(text, at, character.code);
   if (length == 0) {
     character.end = at + 1;

@@ -29,6 +29,11 @@ inline bool isContinuationByte(unsigned char c) {
 // or length 0 where the bytes there are no whole character.
 std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& c);
 
+// How many bytes from `at` on are printable ASCII (0x20-0x7e), looked at
+// eight at a time where they can be: each takes one column, unless a mark
+// follows the last.
+std::size_t printableAsciiRun(std::string_view text, std::size_t at);
+
 // C0 and C1 controls and DEL.
 inline bool isControl(char32_t c) {
   return c < 0x20 || (c >= 0x7f && c < 0xa0);

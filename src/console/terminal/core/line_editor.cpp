@@ -607,7 +607,7 @@ void startNewAnswer(LineEditor& editor, bool keepInHistory) {
   if (keepInHistory && !editor.answer.empty() &&
       (editor.history.empty() || editor.history.back() != editor.answer)) {
     if (editor.history.size() == kHistorySize) {
-      editor.history.erase(editor.history.begin());
+      editor.history.pop_front();
     }
     editor.history.push_back(editor.answer);
   }

@@ -174,10 +174,8 @@ std::string moveToEndFrom(ScreenPlace& cursor, const LineView& view) {
 }
 
 // The question as it is written again: its text, tabs and colours, without
-// its bell or any other control.
-std::string questionShown(std::string_view question) {
-  std::string shown;
-  shown.reserve(question.size());
+// its bell or any other control, appended to `shown`.
+void appendQuestionShown(std::string_view question, std::string& shown) {
   for (std::size_t i = 0; i < question.size(); ++i) {
     const auto c = static_cast<unsigned char>(question[i]);
     if (c == 0x1b && i + 1 < question.size() && question[i + 1] == '[') {
@@ -206,15 +204,30 @@ std::string questionShown(std::string_view question) {
       continue;
     }
     // Text, up to the next control but a tab, in one piece.
-    std::size_t j = i;
+    std::size_t j = i + printableAsciiRun(question, i);
     while (j < question.size() &&
            (static_cast<unsigned char>(question[j]) >= 0x20 || question[j] == '\t')) {
       ++j;
+      j += printableAsciiRun(question, j);
     }
     shown.append(question.substr(i, j - i));
     i = j > i ? j - 1 : i;
   }
+}
+
+std::string questionShown(std::string_view question) {
+  std::string shown;
+  appendQuestionShown(question, shown);
   return shown;
+}
+
+// Where `count` characters one column wide put the cursor from `at`.
+ScreenPlace afterColumns(ScreenPlace at, int count, int width) {
+  const int total = at.column + count;
+  if (total <= width) {
+    return {at.row, total};
+  }
+  return {at.row + (total - 1) / width, (total - 1) % width + 1};
 }
 
 // Where the terminal puts the characters of `shown`, a question as it is
@@ -241,19 +254,18 @@ ScreenPlace placeAfterShown(const std::string& shown, int width, std::size_t lim
       ++i;
       continue;
     }
-    const auto c = static_cast<unsigned char>(shown[i]);
-    if (c >= 0x20 && c < 0x7f &&
-        (i + 1 == shown.size() || static_cast<unsigned char>(shown[i + 1]) < 0x80)) {
-      // Printable ASCII that no mark joins: one column, without decoding.
-      if (at.column >= width) {
-        if (i <= limit) {
-          rowStart = i;
-        }
-        at = {at.row + 1, 0};
+    if (i > limit) {
+      // Past the limit, no row start is noted: printable ASCII that no mark
+      // joins takes one column a byte, a run at a time.
+      std::size_t j = i + printableAsciiRun(shown, i);
+      if (j > i && j < shown.size() && static_cast<unsigned char>(shown[j]) >= 0x80) {
+        --j;
       }
-      ++at.column;
-      ++i;
-      continue;
+      if (j > i) {
+        at = afterColumns(at, static_cast<int>(j - i), width);
+        i = j;
+        continue;
+      }
     }
     const Character character = characterAt(shown, i);
     const int columns = characterColumns(character);
@@ -278,10 +290,10 @@ LineView viewAfterQuestion(std::string_view question, int width) {
 
 void restartView(LineView& view, std::string_view question, int width) {
   view.width = std::max(width, 2);
-  view.question.assign(question);
-  const std::string shown = questionShown(question);
+  view.question.clear();
+  appendQuestionShown(question, view.question);
   std::size_t rowStart = 0;
-  const ScreenPlace at = placeAfterShown(shown, view.width, 0, rowStart);
+  const ScreenPlace at = placeAfterShown(view.question, view.width, 0, rowStart);
   view.answerStart = at;
   view.drawnText.clear();
   view.drawn.clear();
@@ -374,8 +386,9 @@ std::string redrawAll(LineView& view, int rowsUp, int width, Answer& answer, std
   }
   out += '\r';
   out += kEraseBelow;
-  restartView(view, std::string(view.question), width);
-  out += questionShown(view.question);
+  const std::string question = std::move(view.question);
+  restartView(view, question, width);
+  out += view.question;
   out += drawAnswer(view, answer, cursor);
   return out;
 }

@@ -35,7 +35,9 @@ struct DrawnCharacter {
 // program has drawn it.
 struct LineView {
   int width = 80;
-  std::string question;     // what was written since the last line end
+  // What was written since the last line end, as it is shown: without its
+  // bell or any other control but its tabs and colours.
+  std::string question;
   ScreenPlace answerStart;  // just after the question
   std::string drawnText;    // the answer drawn
   std::vector<DrawnCharacter> drawn;

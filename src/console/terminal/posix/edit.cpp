@@ -348,10 +348,29 @@ bool onInput(const InputEvent& event, std::string& out, EditOutcome& outcome) {
   return outcome != EditOutcome::editing;
 }
 
+// Text typed at the answer's end, the keys queued after `event`, joined
+// into it while they fit: one edit gives the answer that the keys one at a
+// time would give, each going to the end. Pasted answers are edited once
+// each.
+void joinTypedText(InputEvent& event) {
+  const LineEditor& editor = editing.editor;
+  if (event.kind != InputKind::text || editor.mode != EditMode::editing ||
+      editor.cursor != editor.answer.size()) {
+    return;
+  }
+  InputEvent next;
+  while (eventsWaiting() > 0 && waitingEvent(0).kind == InputKind::text &&
+         editor.answer.size() + event.text.size() + waitingEvent(0).text.size() <= kLongestAnswer &&
+         takeEvent(next)) {
+    event.text += next.text;
+  }
+}
+
 // Takes what is queued until a key finishes the answer: true then.
 bool takeQueued(std::string& out, EditOutcome& outcome) {
   InputEvent event;
   while (takeEvent(event)) {
+    joinTypedText(event);
     if (onInput(event, out, outcome)) {
       return true;
     }

@@ -149,6 +149,23 @@ TEST(LineView, ResizeNeverGoesAboveTheQuestion) {
   EXPECT_EQ(view.cursor.column, 25);
 }
 
+TEST(LineView, PrintableAsciiRunsEndAtAnyOtherByte) {
+  // Every byte at every place of a text longer than two words, the run
+  // counted from the start and from the middle of a word.
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool printable = byte >= 0x20 && byte < 0x7f;
+    for (std::size_t place = 0; place < 20; ++place) {
+      std::string text(20, 'a');
+      text[place] = static_cast<char>(byte);
+      ASSERT_EQ(printableAsciiRun(text, 0), printable ? 20 : place) << byte << " at " << place;
+      if (place >= 3) {
+        ASSERT_EQ(printableAsciiRun(text, 3), printable ? 17 : place - 3) << byte;
+      }
+    }
+  }
+  EXPECT_EQ(printableAsciiRun("", 0), 0u);
+}
+
 TEST(LineView, CharactersAndWidths) {
   const std::string text =
       "a\xe4\xb8\xad"
