@@ -333,6 +333,7 @@ bool onInput(const InputEvent& event, std::string& out, EditOutcome& outcome) {
   if (onReply(event)) {
     return false;
   }
+  keyCame();
   LineEditor& editor = editing.editor;
   if (event.kind == InputKind::clearScreen && editor.mode != EditMode::list) {
     // The question and the answer at the top of a clear screen.
@@ -552,6 +553,7 @@ long readEditedLine(char* data, long size) {
       }
       timeout = earlier(timeout, left);
     }
+    keysAwaited();
     readInput(timeout);
   }
 }
