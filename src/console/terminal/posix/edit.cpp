@@ -63,7 +63,8 @@ struct Editing {
   bool listAbove = false;
   int listTop = 0;  // its first row, in the view's rows
   int listRows = 0;
-  std::size_t listFirst = 0;
+  // Laid out as it opens, each answer measured once.
+  ListBox list;
 };
 Editing editing;
 // What the signal handlers read of it.
@@ -171,15 +172,8 @@ int cursorRow(const LineView& view) {
 
 // F7's list drawn at its rows, the cursor put back where it was.
 std::string drawList() {
-  LineEditor& editor = editing.editor;
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < editor.history.size(); ++i) {
-    lines.push_back(listLine(editor, i));
-  }
-  const ListBox box = layOutListBox(std::move(lines), editor.listSelected, editing.listFirst,
-                                    editing.listRows, windowWidth());
-  editing.listFirst = box.first;
-  return drawListBox(box, editing.listTop, cursorRow(editing.view), editing.listRows);
+  chooseInListBox(editing.list, editing.editor.listSelected);
+  return drawListBox(editing.list, editing.listTop, cursorRow(editing.view), editing.listRows);
 }
 
 // Opens F7's list where there is room for it, the cursor being on the
@@ -194,11 +188,16 @@ std::string openList(int row) {
   const ListPlace place =
       placeListBox(editor.history.size(), queryWindowHeight(), row, cursorRow(view), lastRow(view));
   editing.listShown = true;
-  editing.listFirst = 0;
   editing.listAbove = place.above;
   shared.listOnScreen = place.above ? kListAbove : kListBelow;
   editing.listTop = place.top;
   editing.listRows = place.rows;
+  std::vector<std::string> lines;
+  lines.reserve(editor.history.size());
+  for (std::size_t i = 0; i < editor.history.size(); ++i) {
+    lines.push_back(listLine(editor, i));
+  }
+  editing.list = layOutListBox(std::move(lines), editor.listSelected, 0, place.rows, windowWidth());
   if (!place.above) {
     return drawList();
   }
