@@ -114,12 +114,25 @@ std::size_t layOut(LineView& view, Answer& answer, ScreenPlace& end) {
 // Appends the bytes of the characters drawn from `from` on.
 void appendDrawn(const LineView& view, std::size_t from, std::string& out) {
   std::string room;
-  for (std::size_t i = from; i < view.drawn.size(); ++i) {
-    const DrawnCharacter& drawn = view.drawn[i];
-    if (drawn.wrapped) {
+  const std::vector<DrawnCharacter>& all = view.drawn;
+  for (std::size_t i = from; i < all.size(); ++i) {
+    if (all[i].wrapped) {
       out += ' ';
     }
-    out += shownBytes(view.drawnText, drawn.character, drawn.columns, room);
+    if (all[i].character.shown != Shown::itself) {
+      out += shownBytes(view.drawnText, all[i].character, all[i].columns, room);
+      continue;
+    }
+    // Characters written as their bytes, one after another in the text: in
+    // one piece, up to one that is not or that wraps.
+    std::size_t last = i;
+    while (last + 1 < all.size() && all[last + 1].character.shown == Shown::itself &&
+           !all[last + 1].wrapped) {
+      ++last;
+    }
+    const std::size_t begin = all[i].character.begin;
+    out.append(view.drawnText, begin, all[last].character.end - begin);
+    i = last;
   }
 }
 
