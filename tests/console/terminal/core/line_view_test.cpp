@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/terminal/core/characters.h"
@@ -164,6 +165,22 @@ TEST(LineView, PrintableAsciiRunsEndAtAnyOtherByte) {
     }
   }
   EXPECT_EQ(printableAsciiRun("", 0), 0u);
+}
+
+TEST(LineView, WidthsAtTheEdgesOfMarksWithinWideBlocks) {
+  // Marks inside the wide blocks (the ideographic tone marks, the kana
+  // voicing marks, the skin tones among the emoji) take none, the blocks
+  // around them two; the edges of the table, one.
+  const std::pair<char32_t, int> kWidths[] = {
+      {0x2ff, 1},   {0x300, 0},   {0x36f, 0},   {0x370, 1},   {0x1100, 2},  {0x115f, 2},
+      {0x1160, 0},  {0x11ff, 0},  {0x1200, 1},  {0x2e80, 2},  {0x3029, 2},  {0x302a, 0},
+      {0x302f, 0},  {0x3030, 2},  {0x3098, 2},  {0x3099, 0},  {0x309a, 0},  {0x309b, 2},
+      {0x9fff, 2},  {0xa000, 2},  {0x1f3fa, 2}, {0x1f3fb, 0}, {0x1f3ff, 0}, {0x1f400, 2},
+      {0x1f650, 1}, {0x3fffd, 2}, {0x3fffe, 1}, {0xe0fff, 0}, {0xe1000, 1}, {0x10ffff, 1},
+  };
+  for (const auto& [code, columns] : kWidths) {
+    EXPECT_EQ(codePointWidth(code), columns) << std::hex << static_cast<unsigned>(code);
+  }
 }
 
 TEST(LineView, CharactersAndWidths) {
