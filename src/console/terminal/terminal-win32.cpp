@@ -101,6 +101,8 @@ void terminalShowTitle(std::ostream& out) {
 // The console keeps the colours the program gave it, as after any color command.
 void terminalRestore(std::ostream&) {}
 
+void terminalAbandon() {}
+
 const char* terminalHelpEndOfInput() {
   return "A run ends at the end of standard input: Ctrl+Z then Enter at the console,\n"
          "or the end of a piped file. Ctrl+C ends it too.\n";

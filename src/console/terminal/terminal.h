@@ -44,6 +44,10 @@ void terminalShowTitle(std::ostream& out);
 // Gives the console back as it was before terminalOpen.
 void terminalRestore(std::ostream& out);
 
+// Gives the console back at once, allocating nothing, when the run ends on
+// a failure that leaves it no other way (memory ran out).
+void terminalAbandon();
+
 // The usage text's lines that differ between platforms, in the platform's
 // terms: how typed input ends, and where the manual is. Each is whole lines.
 const char* terminalHelpEndOfInput();

@@ -77,6 +77,8 @@ void terminalRestore(std::ostream& out) {
   out << "<restore>";
 }
 
+void terminalAbandon() {}
+
 const char* terminalHelpEndOfInput() {
   return "<end of input>\n";
 }

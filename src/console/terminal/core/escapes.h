@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-// Erasing: the rest of the row, and the rest of the screen, from the cursor.
+// Erasing: the rest of the row, and the rest of the screen, from the cursor;
+// the whole screen.
 inline constexpr std::string_view kEraseRight = "\x1b[K";
 inline constexpr std::string_view kEraseBelow = "\x1b[J";
+inline constexpr std::string_view kEraseScreen = "\x1b[2J";
 // The cursor one row down, in its column.
 inline constexpr std::string_view kCursorDown = "\x1b[B";
 // The cursor to the screen's first row and column.

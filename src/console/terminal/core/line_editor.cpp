@@ -406,7 +406,7 @@ EditOutcome editingKey(LineEditor& editor, const InputEvent& key) {
       transpose(editor);
       break;
     case InputKind::function:
-      return functionKey(editor, key.which);
+      return functionKey(editor, key.functionKey);
     case InputKind::cancel:
     case InputKind::otherControl:
       editor.bell = true;

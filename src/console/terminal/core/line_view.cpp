@@ -392,13 +392,15 @@ std::string rowTail(std::string_view question, int width, std::size_t atLeast) {
   return shown.substr(rowStart);
 }
 
-std::string redrawAll(LineView& view, int rowsUp, int width, Answer& answer, std::size_t cursor) {
+std::string redrawAll(LineView& view, int rowsUp, int width, Answer& answer, std::size_t cursor,
+                      std::string_view paintErased) {
   std::string out;
   if (rowsUp > 0) {
     out += cursorMove(rowsUp, 'A');
   }
   out += '\r';
   out += kEraseBelow;
+  out += paintErased;
   const std::string question = std::move(view.question);
   restartView(view, question, width);
   out += view.question;

@@ -87,5 +87,8 @@ std::string rowTail(std::string_view question, int width, std::size_t atLeast);
 
 // Draws the question and the answer again from the start of the row the
 // cursor is on, after `rowsUp` rows up, with the window `width` wide: after
-// the terminal showed something else, or after a resize.
-std::string redrawAll(LineView& view, int rowsUp, int width, Answer& answer, std::size_t cursor);
+// the terminal showed something else, or after a resize. `paintErased`,
+// written just after the rows from there down are erased, paints them
+// where the erase does not and leaves the cursor where it was.
+std::string redrawAll(LineView& view, int rowsUp, int width, Answer& answer, std::size_t cursor,
+                      std::string_view paintErased = {});

@@ -120,13 +120,18 @@ std::string drawListBox(const ListBox& box, int top, int cursorRow, int rows) {
 }
 
 ListPlace placeListBox(std::size_t entries, int windowRows, int windowRow, int cursorRow,
-                       int lastRow) {
+                       int lastRow, bool alternateScreen) {
   const int rows = windowRows > 0 ? windowRows : 24;
   const int wanted = static_cast<int>(entries) + 2;
   // Rows free below the answer, and above the question.
   const int below = windowRow > 0 ? rows - windowRow - (lastRow - cursorRow) : 0;
   const int above = windowRow > 0 ? windowRow - 1 - cursorRow : rows - 1 - lastRow;
   ListPlace place;
+  if (!alternateScreen) {
+    place.top = lastRow + 1;
+    place.rows = std::min(wanted, std::max(rows - 1 - lastRow, 3));
+    return place;
+  }
   if (below >= std::min(wanted, 3) && (below >= wanted || below >= above)) {
     place.top = lastRow + 1;
     place.rows = std::min(wanted, below);

@@ -42,7 +42,10 @@ std::string drawListBox(const ListBox& box, int top, int cursorRow, int rows);
 // Where the list opens, in the rows of the question and the answer (from
 // the question's first row, 0): below the answer where there is room
 // enough, else over the rows above the question, which are then drawn
-// again lower, at window row `questionRow` (from 1).
+// again lower, at window row `questionRow` (from 1). Without the alternate
+// screen to draw it there, below the answer all the same, on as many rows
+// as the window has below the question and the answer: the rows above are
+// scrolled up to make room.
 struct ListPlace {
   bool above = false;
   int top = 0;   // the box's first row
@@ -53,6 +56,6 @@ struct ListPlace {
 // The place for a list of `entries` lines in a window `windowRows` high
 // (0: not known), with the cursor on the window's row `windowRow` (from 1;
 // 0: not known), which is row `cursorRow` of the question and the answer,
-// whose last row is `lastRow`.
+// whose last row is `lastRow`; `alternateScreen`: the terminal has one.
 ListPlace placeListBox(std::size_t entries, int windowRows, int windowRow, int cursorRow,
-                       int lastRow);
+                       int lastRow, bool alternateScreen = true);

@@ -154,8 +154,7 @@ bool askAfterSetting(std::string_view setting, TerminalColours& replies) {
 }
 
 Reply takeReply(const InputEvent& event) {
-  asking.replied = asking.replied || event.kind == InputKind::deviceAttributes ||
-                   event.kind == InputKind::titleReport || event.kind == InputKind::colourReport;
+  asking.replied = asking.replied || isReply(event);
   if (event.kind == InputKind::deviceAttributes) {
     if (asking.attributesCame < asking.questionsAsked) {
       ++asking.attributesCame;
@@ -169,6 +168,7 @@ Reply takeReply(const InputEvent& event) {
   if (event.kind == InputKind::titleReport) {
     if (asking.attributesCame == 1 && asking.questionsAsked == 2) {
       asking.reported[1].title = event.text;
+      asking.reported[1].titleHidden = event.text.empty();
     }
     return Reply::taken;
   }
@@ -176,9 +176,9 @@ Reply takeReply(const InputEvent& event) {
     const int question = asking.attributesCame;
     if (question < asking.questionsAsked && !(question == 0 && asking.settled)) {
       TerminalColours& colours = asking.reported[question];
-      (event.which == 10   ? colours.foreground
-       : event.which == 11 ? colours.background
-                           : colours.cursor) = event.text;
+      (event.colour == ReportedColour::foreground   ? colours.foreground
+       : event.colour == ReportedColour::background ? colours.background
+                                                    : colours.cursor) = event.text;
     }
     return Reply::taken;
   }
@@ -197,7 +197,7 @@ int askCursorRow() {
   const auto take = [&row](const InputEvent& event) {
     if (event.kind == InputKind::cursorReport) {
       placeReported();
-      row = event.which;
+      row = event.row;
     }
   };
   awaitReplies(kCursorRowMilliseconds, false, take, [&row] { return row != 0; });
@@ -242,10 +242,12 @@ void awaitLateReplies() {
     // Typed after the end: nobody reads it.
     InputEvent event;
     while (takeEvent(event)) {
-      if (event.kind == InputKind::cursorReport) {
-        placeReported();
-      } else if (takeReply(event) == Reply::none) {
+      if (!isReply(event)) {
         keyCame();
+      } else if (event.kind == InputKind::cursorReport) {
+        placeReported();
+      } else {
+        takeReply(event);
       }
     }
   }

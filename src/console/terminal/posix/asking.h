@@ -15,6 +15,9 @@ struct TerminalColours {
   std::string background;  // the reported background colour, empty if none
   std::string cursor;      // the reported cursor colour, empty if none
   std::string title;       // the reported window title, empty if none
+  // The terminal answered the title question with an empty title: it keeps
+  // its title to itself, as VTE terminals do.
+  bool titleHidden = false;
 };
 
 // Asks the terminal for its default colours and its device attributes,

@@ -22,10 +22,8 @@
 namespace {
 
 // Output held back, and the signal handlers' bound on their writes, all
-// read by the handlers. The held bytes are copied before the size that
-// covers them is set, and the size is taken before they are written. A
-// stop that lands within an append may show the bytes held before it
-// twice when the run continues.
+// read by the handlers. What is held changes hands in single atomic steps,
+// so that no byte of it is written twice or lost, wherever a handler lands.
 HandlerState::Output& output = handlerState.output;
 
 bool wouldBlock(int error) {
@@ -52,6 +50,23 @@ bool waitFor(int fd, short events) {
     }
     if (errno != EINTR) {
       return false;
+    }
+  }
+}
+
+// Appends `text` to what is held, where it fits: false where it does not.
+// A handler may take what is held at any moment: the bytes are copied after
+// it, and the size that covers them is set only if nothing was taken
+// meanwhile; else they are copied again where what is held now ends.
+bool holdToo(std::string_view text) {
+  std::size_t at = output.heldSize.load();
+  for (;;) {
+    if (at + text.size() > sizeof output.held) {
+      return false;
+    }
+    std::memcpy(output.held + at, text.data(), text.size());
+    if (output.heldSize.compare_exchange_strong(at, at + text.size())) {
+      return true;
     }
   }
 }
@@ -118,30 +133,26 @@ void endWriteBounds() {
 }
 
 bool writeHeldOutput() {
-  const std::size_t size = static_cast<std::size_t>(output.heldSize);
-  output.heldSize = 0;
+  // Taken whole in one step: a handler that lands while it is written
+  // finds nothing held, and writes none of it again.
+  const std::size_t size = output.heldSize.exchange(0);
   return writeFully(output.held, size);
 }
 
 bool writeOut(std::string_view text, bool hold) {
-  const std::size_t size = static_cast<std::size_t>(output.heldSize);
-  if (size == 0 && !hold) {
+  if (!hold && output.heldSize.load() == 0) {
     return writeFully(text.data(), text.size());
   }
-  if (size + text.size() > sizeof output.held) {
-    if (!writeHeldOutput()) {
-      return false;
-    }
-    if (hold && text.size() <= sizeof output.held) {
-      std::memcpy(output.held, text.data(), text.size());
-      output.heldSize = static_cast<sig_atomic_t>(text.size());
-      return true;
-    }
-    return writeFully(text.data(), text.size());
+  if (holdToo(text)) {
+    return hold || writeHeldOutput();
   }
-  std::memcpy(output.held + size, text.data(), text.size());
-  output.heldSize = static_cast<sig_atomic_t>(size + text.size());
-  return hold || writeHeldOutput();
+  if (!writeHeldOutput()) {
+    return false;
+  }
+  if (hold && holdToo(text)) {
+    return true;
+  }
+  return writeFully(text.data(), text.size());
 }
 
 long readStandardInput(char* data, long size) {

@@ -133,10 +133,16 @@ std::string drawLine() {
   return drawAnswer(editing.view, shown, cursor);
 }
 
+// Redrawn from the question's first row, `rowsUp` rows up: the rows from
+// there down painted as a mode shown paints them, where the erase does not.
 std::string redrawLine(int rowsUp) {
   std::size_t cursor = 0;
   Answer& shown = lineShown(editing.editor, cursor);
-  return redrawAll(editing.view, rowsUp, windowWidth(), shown, cursor);
+  std::string fill = fillErasedRows();
+  if (!fill.empty()) {
+    fill = std::string(kSaveCursor) + fill + std::string(kRestoreCursor);
+  }
+  return redrawAll(editing.view, rowsUp, windowWidth(), shown, cursor, fill);
 }
 
 // The question and the answer drawn again in a window now `width` wide.
@@ -176,6 +182,37 @@ std::string drawList() {
   return drawListBox(editing.list, editing.listTop, cursorRow(editing.view), editing.listRows);
 }
 
+// The list is opened below the answer, on `rows` rows: a cursor at the end
+// of a full row goes first to the start of the next, where the view has it.
+// With `makeRoom`, where there is no alternate screen to open the list on
+// above the answer, line feeds from its last row scroll the rows above up
+// as far as needed, and the cursor goes back to its place. Where rows are
+// filled, the list's rows are.
+std::string roomBelow(int rows, bool makeRoom) {
+  LineView& view = editing.view;
+  std::string out;
+  if (view.cursor.column >= view.width) {
+    out += "\r\n";
+    view.cursor = {view.cursor.row + 1, 0};
+  }
+  const int down = lastRow(view) - view.cursor.row;
+  if (makeRoom) {
+    out += cursorMove(down, 'B');
+    out.append(static_cast<std::size_t>(rows), '\n');
+    out += cursorMove(rows + down, 'A');
+    out += '\r';
+    out += cursorMove(view.cursor.column, 'C');
+  }
+  const std::string fill = fillErasedRows();
+  if (!fill.empty()) {
+    out += kSaveCursor;
+    out += cursorMove(down + 1, 'B');
+    out += fill;
+    out += kRestoreCursor;
+  }
+  return out;
+}
+
 // Opens F7's list where there is room for it, the cursor being on the
 // window's row `row` (from 1; 0: not known).
 std::string openList(int row) {
@@ -185,8 +222,9 @@ std::string openList(int row) {
     return std::string();
   }
   LineView& view = editing.view;
-  const ListPlace place =
-      placeListBox(editor.history.size(), queryWindowHeight(), row, cursorRow(view), lastRow(view));
+  const bool above = presenterHasAlternateScreen();
+  const ListPlace place = placeListBox(editor.history.size(), queryWindowHeight(), row,
+                                       cursorRow(view), lastRow(view), above);
   editing.listShown = true;
   editing.listAbove = place.above;
   shared.listOnScreen = place.above ? kListAbove : kListBelow;
@@ -199,11 +237,13 @@ std::string openList(int row) {
   }
   editing.list = layOutListBox(std::move(lines), editor.listSelected, 0, place.rows, windowWidth());
   if (!place.above) {
-    return drawList();
+    return roomBelow(place.rows, !above) + drawList();
   }
-  // Above: on the alternate screen, the question and the answer at the
-  // same rows, the list over the rows above them.
+  // Above: on the alternate screen, painted as the main one is, the
+  // question and the answer at the same rows, the list over the rows above
+  // them.
   std::string out(kAlternateScreen);
+  out += paintAlternateScreen();
   out += cursorTo(place.questionRow, 1);
   view.cursor = {0, 0};
   out += redrawLine(0);
@@ -221,6 +261,7 @@ std::string closeList() {
   out += cursorMove(lastRow(editing.view) + 1 - cursorRow(editing.view), 'B');
   out += '\r';
   out += kEraseBelow;
+  out += fillErasedRows();
   out += kRestoreCursor;
   return out;
 }
@@ -285,15 +326,20 @@ void onResized(std::string& out) {
     // F7's list opens again in the new window.
     out += closeList();
   }
-  if (windowWidth() != editing.view.width) {
-    // Whether the terminal wrapped the rows anew shows in where it puts
-    // the cursor.
-    writeAllOut(out);
-    out.clear();
-    writeAllOut(kAskCursorPlace);
-    placeAsked();
-    arm(kResizePlace);
+  if (windowWidth() == editing.view.width) {
+    // Drawn again all the same: resizes that came as one may have made the
+    // window narrower meanwhile, which cut the rows it shows, and a window
+    // grown taller has new rows to paint.
+    out += redrawResized(-1);
+    return;
   }
+  // Whether the terminal wrapped the rows anew shows in where it puts the
+  // cursor.
+  writeAllOut(out);
+  out.clear();
+  writeAllOut(kAskCursorPlace);
+  placeAsked();
+  arm(kResizePlace);
 }
 
 // The signal handlers' notes: a continue, or else a resize.
@@ -310,7 +356,7 @@ void onPlaceReported(const InputEvent& report, std::string& out) {
   if (armed(kResizePlace)) {
     out += redrawResized(report.column - 1);
   } else if (armed(kListPlace)) {
-    out += openList(report.which);
+    out += openList(report.row);
   }
 }
 

@@ -3,14 +3,15 @@
 // under its name and is the only one to change them: fields set once
 // before the handlers are installed (or, for the presenter's, while the
 // run starts and when late replies show the window kept its colours), and
-// volatile sig_atomic_t flags and sizes, which a handler may read at any
-// moment: bytes are copied before the size that covers them is set.
+// volatile sig_atomic_t flags and atomic sizes, which a handler may read
+// at any moment: bytes are copied before the size that covers them is set.
 #pragma once
 
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -33,6 +34,12 @@ struct CellShades {
 inline constexpr sig_atomic_t kNoList = 0;
 inline constexpr sig_atomic_t kListBelow = 1;
 inline constexpr sig_atomic_t kListAbove = 2;
+
+// Where a stop's handler is: not running, before it sends the stop again,
+// after.
+inline constexpr sig_atomic_t kNoStop = 0;
+inline constexpr sig_atomic_t kBeforeStop = 1;
+inline constexpr sig_atomic_t kStopSent = 2;
 
 struct HandlerState {
   // The edited answer (edit.cpp): the terminal's own mode and the editing
@@ -76,19 +83,22 @@ struct HandlerState {
   // before the outermost made it non-blocking, and the bound's start.
   struct Output {
     char held[1 << 16];
-    volatile sig_atomic_t heldSize = 0;
+    std::atomic<std::size_t> heldSize{0};
     volatile sig_atomic_t boundDepth = 0;
     int flagsBeforeBound = -1;
     timespec boundStart = {};
     int boundMilliseconds = 0;
   } output;
 
-  // The handlers' own (signals.cpp): a stop's handler runs; a continue came
-  // while it ran, or just before it began.
+  // The handlers' own (signals.cpp): where a stop's handler is; a continue
+  // came before it sent its stop again, or just before it began.
   struct Signals {
-    volatile sig_atomic_t stopHandled = 0;
+    volatile sig_atomic_t stopPhase = kNoStop;
     volatile sig_atomic_t continuedInStop = 0;
   } signals;
 };
+
+// Lock-free, so that the handlers may take what is held.
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
 inline HandlerState handlerState;

@@ -31,6 +31,10 @@ struct TerminalInput {
   bool ended = false;
   int error = 0;
   timespec lastReadAt = {};
+  // The bytes typed while the terminal was still in its line mode, not yet
+  // read, and whether the last one read of them ended a line.
+  std::size_t typedInLineMode = 0;
+  bool atLineStart = true;
 };
 TerminalInput input;
 // The wake pipe and the handlers' notes.
@@ -54,15 +58,31 @@ Waited failed(int error) {
   return Waited::ended;
 }
 
-bool isReply(const InputEvent& event) {
-  return event.kind == InputKind::colourReport || event.kind == InputKind::titleReport ||
-         event.kind == InputKind::deviceAttributes || event.kind == InputKind::cursorReport;
+// In its line mode the terminal driver keeps an end-of-file character
+// typed at a line's start as a NUL byte, which ends the line and is dropped
+// when the line is read; typed before the program left that mode, it
+// reaches the program as the NUL. Such a NUL is the end of file it was; a
+// NUL typed later (Ctrl+Space) stays a key.
+void restoreEndsOfFile(char* bytes, std::size_t count) {
+  const std::size_t typed = std::min(count, input.typedInLineMode);
+  const auto endOfFile = static_cast<char>(input.decoder.chars.endOfFile);
+  for (std::size_t i = 0; i < typed; ++i) {
+    if (bytes[i] == '\0' && input.atLineStart && endOfFile != '\0') {
+      bytes[i] = endOfFile;
+    }
+    input.atLineStart = bytes[i] == '\n' || (bytes[i] == endOfFile && endOfFile != '\0');
+  }
+  input.typedInLineMode -= typed;
 }
 
 }  // namespace
 
 void openInput(const EditingChars& chars) {
   input.decoder.chars = chars;
+  int typed = 0;
+  if (ioctl(STDIN_FILENO, FIONREAD, &typed) == 0 && typed > 0) {
+    input.typedInLineMode = static_cast<std::size_t>(typed);
+  }
   int wakePipe[2];
   if (pipe(wakePipe) == 0) {
     for (int end : wakePipe) {
@@ -111,6 +131,9 @@ Waited readInput(int timeout) {
     return Waited::ended;
   }
   clock_gettime(CLOCK_MONOTONIC, &input.lastReadAt);
+  if (input.typedInLineMode > 0) {
+    restoreEndsOfFile(chunk, static_cast<std::size_t>(count));
+  }
   decodeInput(input.decoder, std::string_view(chunk, static_cast<std::size_t>(count)),
               input.events);
   return Waited::input;

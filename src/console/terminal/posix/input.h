@@ -10,7 +10,8 @@
 
 #include "console/terminal/core/terminal_input.h"
 
-// Opens the wake pipe and takes the terminal's own editing characters.
+// Opens the wake pipe and takes the terminal's own editing characters,
+// just after the terminal left its line mode.
 void openInput(const EditingChars& chars);
 
 // What ended a wait: input read and queued; the time out; a wake with

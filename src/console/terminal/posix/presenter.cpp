@@ -16,9 +16,13 @@
 //   background to the window's edge, as rows scrolled in are, and a row
 //   that shows nothing yet when a mode begins on it (a rejection's bell
 //   and tab) from its first column: the window looks as a whole window in
-//   the mode would, but for rows that hold text written before;
+//   the mode would, but for rows that hold text written before. So are the
+//   rows from the answer's down after each redraw, and the alternate screen
+//   that F7's list opens on;
 // - nothing, when TERM names no terminal or standard output is not one;
 //   NO_COLOR leaves the title alone.
+// The title is set where the terminal does not answer the title question
+// with an empty title: a terminal that hides its title cannot have it back.
 #include "console/terminal/posix/presenter.h"
 
 #include <signal.h>
@@ -74,6 +78,12 @@ struct Presenter {
   bool titleAllowed = false;
   // Inside GNU screen, whose erasing paints no background by default.
   bool screenRows = false;
+  // Rows are painted by writing spaces: inside GNU screen, and in
+  // rxvt-unicode, which keeps only the cells written on a row when the
+  // window is resized, so that the cells an erase painted lose their paint
+  // (a window that grows back shows them in its own colours), while the
+  // spaces written come back with the row.
+  bool fillRows = false;
   // The terminal is standard input too: what is written may be held until
   // the program waits, and the terminal can be asked where its cursor is,
   // until it once leaves the question unanswered.
@@ -92,7 +102,7 @@ bool rowsPainted() {
 }
 
 bool rowsFilled() {
-  return presenter.screenRows && rowsPainted();
+  return presenter.fillRows && rowsPainted();
 }
 
 void keepTitle(const std::string& title) {
@@ -155,9 +165,19 @@ bool environmentHas(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// GNU screen, not a tmux inside it: an empty variable names neither.
+// TERM starts with `prefix`.
+bool termStarts(std::string_view prefix) {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term).substr(0, prefix.size()) == prefix;
+}
+
+// GNU screen, not a tmux inside it: an empty variable names neither. One
+// inside the other passes its variable on to the inner one's shell; screen
+// always names itself in TERM (screen, screen.xterm-256color), tmux does so
+// only where its default-terminal is set to, whose panes then get screen's
+// ways, which show in them too.
 bool insideScreen() {
-  return environmentHas("STY") && !environmentHas("TMUX");
+  return environmentHas("STY") && (!environmentHas("TMUX") || termStarts("screen"));
 }
 
 // The shades of cell colours that the terminal takes. GNU screen maps
@@ -240,7 +260,7 @@ std::string paintForMode() {
   // Only what the program wrote is written over: a row it has not written
   // on may hold the shell's text.
   const bool fromStart = column > 0 && showsNothing(row);
-  if (!presenter.screenRows) {
+  if (!presenter.fillRows) {
     return fromStart ? "\r" + std::string(static_cast<std::size_t>(column), ' ') : std::string();
   }
   std::string paint(kSaveCursor);
@@ -263,6 +283,7 @@ void presenterOpen() {
     shown.titleRestore = kScreenTitleRestore;
     presenter.screenRows = true;
   }
+  presenter.fillRows = presenter.screenRows || termStarts("rxvt");
 }
 
 void presenterChoose(bool editing) {
@@ -302,6 +323,17 @@ void presenterChoose(bool editing) {
 
 void coloursAfterSetting(const TerminalColours& after) {
   keepTitle(after.title);
+  if (after.titleHidden) {
+    // The title it had cannot be known, and its stack may give back an
+    // empty one where none was set, which some show as an empty title
+    // (sakura): the title is left alone, and taken back if it was set
+    // before the reply came.
+    presenter.titleAllowed = false;
+    if (shown.titled) {
+      shown.titled = 0;
+      writeAllOut(shown.titleRestore);
+    }
+  }
   if (shown.kind != Kind::wholeWindow) {
     return;
   }
@@ -337,6 +369,37 @@ std::string paintErased(const LineView& view, const ScreenPlace& endBefore) {
   const int lastRow = endBefore.column == 0 ? endBefore.row - 1 : endBefore.row;
   paint += fillRowsBelow(lastRow - end.row, view.width);
   paint += kRestoreCursor;
+  return paint;
+}
+
+std::string fillErasedRows() {
+  if (!rowsFilled()) {
+    return std::string();
+  }
+  // Rows past the bottom are not there: the bottom row is filled again.
+  const int width = queryWindowWidth();
+  const int height = queryWindowHeight();
+  return '\r' + rowFill(0, width) + fillRowsBelow((height > 0 ? height : 24) - 1, width);
+}
+
+bool presenterPaintsRows() {
+  return rowsPainted();
+}
+
+bool presenterHasAlternateScreen() {
+  return !presenter.screenRows;
+}
+
+std::string paintAlternateScreen() {
+  if (!rowsPainted()) {
+    return std::string();
+  }
+  std::string paint(modeSequence(shown.modeShown));
+  paint += kEraseScreen;
+  if (rowsFilled()) {
+    paint += kCursorHome;
+    paint += fillErasedRows();
+  }
   return paint;
 }
 

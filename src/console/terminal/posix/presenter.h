@@ -46,6 +46,26 @@ std::string paintedLineEnd(int column, int width);
 // again; the cursor stays where it is.
 std::string paintErased(const LineView& view, const ScreenPlace& endBefore);
 
+// Whether the rows written in a mode are painted in its background, by the
+// cells' colours: a redraw then paints the rows from the question's down.
+bool presenterPaintsRows();
+
+// Where rows are painted by writing spaces (GNU screen, rxvt-unicode): after
+// an erase from the cursor's row down, that row and every row below it
+// filled with spaces from their first column, the cursor left on the
+// bottom row. Nothing elsewhere.
+std::string fillErasedRows();
+
+// Whether F7's list may open on the alternate screen: not inside GNU
+// screen, which has none unless its altscreen option is on, and tells
+// nothing of that option.
+bool presenterHasAlternateScreen();
+
+// Just after the alternate screen is shown: it painted in the mode shown,
+// as the main screen is, the cursor anywhere. Nothing where no mode is
+// shown in the cells.
+std::string paintAlternateScreen();
+
 // `text` as the terminal is to show it in cell colours: each line end
 // paints the row it starts, and where erasing paints nothing, each row
 // ended is filled first, each row started is filled, and tabs are written

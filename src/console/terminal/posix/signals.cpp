@@ -25,20 +25,47 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
                                   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT,
                                   SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+// The ending signals that come from outside, not from a fault of the
+// program's own: blocked, with the stops, while a handler of either runs,
+// so that none nests inside another and finds its work half done. A crash
+// inside a handler still ends the run at once.
+constexpr int kSentSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
 // How long a handler may wait in all on a terminal that holds its output.
 constexpr int kHandlerWriteMilliseconds = 100;
 
-// A stop's handler runs; a continue came while it ran, or just before it
-// began (the stop blocked already, the handler not begun).
+// Where a stop's handler is, and whether a continue came before its stop
+// was sent again.
 HandlerState::Signals& signals = handlerState.signals;
 
-void handle(int signalNumber, void (*handler)(int)) {
+void addStops(sigset_t& set) {
+  for (int signalNumber : kStopSignals) {
+    sigaddset(&set, signalNumber);
+  }
+}
+
+// With `blocking`, the stops and the sent ending signals wait while the
+// handler runs.
+void handle(int signalNumber, void (*handler)(int), bool blocking) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  if (blocking) {
+    addStops(action.sa_mask);
+    for (int sent : kSentSignals) {
+      sigaddset(&action.sa_mask, sent);
+    }
+  }
   action.sa_flags = SA_RESTART;
   sigaction(signalNumber, &action, nullptr);
+}
+
+void changeStops(int how) {
+  sigset_t set;
+  sigemptyset(&set);
+  addStops(set);
+  sigprocmask(how, &set, nullptr);
 }
 
 // A signal the parent ignored (nohup, a background job without job
@@ -49,20 +76,10 @@ bool ignoredAtStart(int signalNumber) {
   return sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 
-// Everything of ours off the terminal: its mode, colours and title; the
-// writes as far as the terminal takes them within the handler's bound.
-void giveBack() {
-  boundWrites(kHandlerWriteMilliseconds);
-  moveToAnswerEnd();
-  restoreTerminalMode();
-  presenterTakeBack();
-  unboundWrites();
-}
-
 // Gives the terminal back, then lets the signal take its default course.
 void restoreAndRaise(int signalNumber) {
   const int savedErrno = errno;
-  giveBack();
+  giveTerminalBack();
   endWriteBounds();
   signal(signalNumber, SIG_DFL);
   unblockSignal(signalNumber);
@@ -86,38 +103,46 @@ bool aStopBlocked() {
 // A stop: the shell gets its own terminal back while the program is
 // stopped, and ours is shown again when it continues. The stop is sent
 // again while it is still blocked, in its handler: a continue from then on
-// discards it, and one that came before is noted by the continue's
-// handler, so that the stop never outlives a continue. It is sent by kill,
-// not raise, which blocks every signal around its own kill: a continue
-// pending then would be discarded by the stop.
+// discards it, as the kernel discards a pending stop, and one that came
+// before is noted by the continue's handler, so that the stop never
+// outlives a continue. It is sent by kill, not raise, which blocks every
+// signal around its own kill: a continue pending then would be discarded
+// by the stop. Other stops wait until the terminal is shown again and the
+// notes are cleared, then each is handled afresh.
 void onStopSignal(int signalNumber) {
-  signals.stopHandled = 1;
+  signals.stopPhase = kBeforeStop;
   const int savedErrno = errno;
-  giveBack();
+  giveTerminalBack();
   signal(signalNumber, SIG_DFL);
   kill(getpid(), signalNumber);
+  signals.stopPhase = kStopSent;
   if (signals.continuedInStop) {
     // Ignoring a signal discards it where it is pending.
     signal(signalNumber, SIG_IGN);
   } else {
     unblockSignal(signalNumber);
   }
-  handle(signalNumber, onStopSignal);
+  changeStops(SIG_BLOCK);
+  handle(signalNumber, onStopSignal, true);
   boundWrites(kHandlerWriteMilliseconds);
   resumeTerminalMode();
   presenterShowAgain();
   unboundWrites();
   noteContinued();
-  // The stop unblocked first: a continue from now on is no stop's.
-  unblockSignal(signalNumber);
-  signals.stopHandled = 0;
   signals.continuedInStop = 0;
+  // A stop that came meanwhile is handled now, with nothing of this one's
+  // left to mislead it.
+  changeStops(SIG_UNBLOCK);
+  signals.stopPhase = kNoStop;
   errno = savedErrno;
 }
 
+// A continue that comes before a stop's handler has sent the stop again,
+// or just before the handler began (the stop blocked already), cancels
+// that stop.
 void onContinue(int) {
   const int savedErrno = errno;
-  if (signals.stopHandled || aStopBlocked()) {
+  if (signals.stopPhase == kBeforeStop || (signals.stopPhase == kNoStop && aStopBlocked())) {
     signals.continuedInStop = 1;
   }
   errno = savedErrno;
@@ -131,22 +156,32 @@ void onResize(int) {
 
 }  // namespace
 
+// Its mode, colours and title; the writes as far as the terminal takes them
+// within the handler's bound.
+void giveTerminalBack() {
+  boundWrites(kHandlerWriteMilliseconds);
+  moveToAnswerEnd();
+  restoreTerminalMode();
+  presenterTakeBack();
+  unboundWrites();
+}
+
 void handleEndingSignals() {
   for (int signalNumber : kEndingSignals) {
     if (!ignoredAtStart(signalNumber)) {
-      handle(signalNumber, restoreAndRaise);
+      handle(signalNumber, restoreAndRaise, true);
     }
   }
   for (int signalNumber : kStopSignals) {
     if (!ignoredAtStart(signalNumber)) {
-      handle(signalNumber, onStopSignal);
+      handle(signalNumber, onStopSignal, true);
     }
   }
-  handle(SIGCONT, onContinue);
+  handle(SIGCONT, onContinue, false);
 }
 
 void handleResizes() {
-  handle(SIGWINCH, onResize);
+  handle(SIGWINCH, onResize, false);
 }
 
 void unblockSignal(int signalNumber) {

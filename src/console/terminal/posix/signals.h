@@ -11,5 +11,9 @@ void handleEndingSignals();
 // Handles resizes of the window, while answers are edited.
 void handleResizes();
 
+// Everything of ours off the terminal at once, as a signal that ends the
+// run gives it back: safe where nothing may be allocated.
+void giveTerminalBack();
+
 // Lets a signal through again, so that raising it takes effect at once.
 void unblockSignal(int signalNumber);

@@ -114,6 +114,10 @@ void terminalRestore(std::ostream& out) {
   finishEditing();
 }
 
+void terminalAbandon() {
+  giveTerminalBack();
+}
+
 const char* terminalHelpEndOfInput() {
   return "A run ends at the end of standard input: Ctrl+D at a terminal, or the end\n"
          "of a piped file. Ctrl+C ends it too.\n";

@@ -213,16 +213,22 @@ namespace {
 TEST(LineView, LayingOutFromTheFirstChangeDrawsAsTheWholeAnswerDoes) {
   const std::vector<InputEvent> keys = [] {
     std::vector<InputEvent> events;
+    const auto key = [&events](InputKind kind, const char* text, int functionKey) {
+      events.emplace_back();
+      events.back().kind = kind;
+      events.back().text = text;
+      events.back().functionKey = functionKey;
+    };
     for (const char* text : {"a", "1", " ", "\t", "\xcc\x81", "\xe4\xb8\xad", "\xff", "\x01"}) {
-      events.push_back({InputKind::text, text, 0, 0});
+      key(InputKind::text, text, 0);
     }
     for (InputKind kind :
          {InputKind::backspace, InputKind::deleteKey, InputKind::left, InputKind::right,
           InputKind::home, InputKind::end, InputKind::insert, InputKind::eraseWord, InputKind::yank,
           InputKind::transpose, InputKind::search, InputKind::escape, InputKind::up}) {
-      events.push_back({kind, "", 0, 0});
+      key(kind, "", 0);
     }
-    events.push_back({InputKind::function, "", 3, 0});
+    key(InputKind::function, "", 3);
     return events;
   }();
   std::mt19937 random(3);

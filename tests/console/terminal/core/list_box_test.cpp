@@ -19,6 +19,7 @@ struct PlaceCase {
   int top;
   int rows;
   int questionRow;
+  bool alternateScreen = true;
 };
 
 // A question and answer on one row (0) unless said otherwise.
@@ -32,12 +33,18 @@ const PlaceCase kPlaces[] = {
     {"no report: above, the question drawn at the bottom", 5, 24, 0, 0, 0, true, -7, 7, 24},
     {"no size, no report: 24 rows taken", 5, 0, 0, 0, 1, true, -7, 7, 23},
     {"never fewer than three rows above", 1, 4, 4, 0, 0, true, -3, 3, 4},
+    // Without the alternate screen, below: the rows above scroll up.
+    {"no alternate screen: below, on the rows the window has", 30, 24, 23, 0, 0, false, 1, 23, 0,
+     false},
+    {"no alternate screen, a short list", 5, 24, 23, 0, 1, false, 2, 7, 0, false},
+    {"no alternate screen, no size", 30, 0, 0, 0, 2, false, 3, 21, 0, false},
+    {"no alternate screen, never fewer than three rows", 5, 4, 4, 1, 2, false, 3, 3, 0, false},
 };
 
 TEST(ListBoxPlace, OpensBelowWhereThereIsRoomElseAbove) {
   for (const PlaceCase& c : kPlaces) {
-    const ListPlace place =
-        placeListBox(c.entries, c.windowRows, c.windowRow, c.cursorRow, c.lastRow);
+    const ListPlace place = placeListBox(c.entries, c.windowRows, c.windowRow, c.cursorRow,
+                                         c.lastRow, c.alternateScreen);
     EXPECT_EQ(place.above, c.above) << c.name;
     EXPECT_EQ(place.top, c.top) << c.name;
     EXPECT_EQ(place.rows, c.rows) << c.name;

@@ -260,5 +260,28 @@ class Editing(SessionCase):
         self.assert_read_as(s, 6)
 
 
+    def test_resizes_in_quick_succession_drawn_for_the_last(self):
+        # Two resizes before the program looks: a narrower window cuts the
+        # rows it shows, so the answer is drawn again even where the last
+        # width is the first one, and always for the last size.
+        for widths in ((60, 80), (60, 50), (50, 70)):
+            with self.subTest(widths=widths):
+                s = self.start()
+                s.type(b"7" * 100)
+                s.settle()
+                first = s.lines().index(COLUMNS_TEXT + "7" * (80 - len(COLUMNS_TEXT)))
+                os.kill(s.pid, signal.SIGSTOP)
+                for width in widths:
+                    s.resize(width, 24)
+                os.kill(s.pid, signal.SIGCONT)
+                s.settle(0.3)
+                width = widths[-1]
+                text = COLUMNS_TEXT + "7" * 100
+                rows = [text[i:i + width] for i in range(0, len(text), width)]
+                self.assertEqual(s.lines()[first:first + len(rows)], rows)
+                s.resize(80, 24)
+                s.type(BACKSPACE * 100 + b"6\n")
+                self.assert_read_as(s, 6)
+
 if __name__ == "__main__":
     main()

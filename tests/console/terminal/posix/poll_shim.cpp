@@ -14,9 +14,15 @@
 //                       lasts up to two seconds instead, unless input comes:
 //                       for tests whose terminal replies at once, on a
 //                       machine so busy that "at once" may take longer.
+//   POLL_SHIM_STOP_AT=N the program sends itself SIGTSTP once, just after
+//                       its Nth change of the terminal's mode (tcsetattr):
+//                       a stop that lands while a stop's handler shows the
+//                       terminal again after a continue.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -95,7 +101,23 @@ ssize_t watchedWrite(int descriptor, const void* data, size_t size) {
   return result;
 }
 
+int watchedSetMode(int descriptor, int when, const termios* mode) {
+  using SetMode = int (*)(int, int, const termios*);
+  static const SetMode setMode = next<SetMode>("tcsetattr");
+  static const char* stopAt = std::getenv("POLL_SHIM_STOP_AT");
+  static int changes = 0;
+  const int result = setMode(descriptor, when, mode);
+  if (stopAt != nullptr && ++changes == std::atoi(stopAt)) {
+    kill(getpid(), SIGTSTP);
+  }
+  return result;
+}
+
 }  // namespace
+
+extern "C" int tcsetattr(int descriptor, int when, const termios* mode) {
+  return watchedSetMode(descriptor, when, mode);
+}
 
 // The plain functions, and the fortified forms that _FORTIFY_SOURCE builds
 // call.

@@ -417,20 +417,30 @@ ANSWERS = {
 }
 
 
+# Runs the program named after it once a line typed at the terminal is
+# there to read.
+AFTER_A_LINE = ("import os, select, sys; select.select([0], [], []); "
+                "os.execv(sys.argv[1], sys.argv[1:])")
+
+
 class Terminal:
     """The program on a pseudo-terminal, driven as a user and a terminal
     would: `answers` says what the terminal replies to its questions (None:
     nothing yet, the test answers), and `typed_first` is typed before the
-    replies. A terminal that replies at once is waited for `patient`ly."""
+    replies. A terminal that replies at once is waited for `patient`ly.
+    `typed_at_start` is typed at once, into the terminal's line mode: a
+    program that waits for it (AFTER_A_LINE) finds it there when it starts."""
 
     def __init__(self, answers="attributes", environment=None, typed_first=b"", argv=None,
-                 patient=True):
+                 patient=True, typed_at_start=b""):
         env = xterm_environment()
         if patient and answers != "nothing":
             env.update(patient_environment())
         env.update(environment or {})
         self.pid, self.fd = spawn(argv, env)
         self.seen = b""
+        if typed_at_start:
+            os.write(self.fd, typed_at_start)
         if env.get("TERM") not in (None, "", "dumb") and not env.get("NO_COLOR"):
             self.read_until(QUERY)
             if answers is not None:

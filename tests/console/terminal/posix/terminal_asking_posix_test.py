@@ -386,10 +386,15 @@ class Environments(Case):
     def test_tmux_inside_screen_is_tmux(self):
         # GNU screen is not asked, and has its hardstatus emptied; a tmux
         # inside it is asked, and has its title taken back from its stack.
+        # Each passes its variable on to the other inside it: screen, inside
+        # tmux, names itself in TERM.
         screen = "1234.pts-0.host"
         tmux = "/tmp/tmux-0/default,1234,0"
         for environment, is_screen in (({"STY": screen}, True),
                                        ({"STY": screen, "TMUX": tmux}, False),
+                                       ({"STY": screen, "TMUX": tmux, "TERM": "screen"}, True),
+                                       ({"STY": screen, "TMUX": tmux, "TERM": "tmux-256color"},
+                                        False),
                                        ({"TMUX": tmux}, False),
                                        ({"STY": ""}, False)):
             with self.subTest(environment=environment):

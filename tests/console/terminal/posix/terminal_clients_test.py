@@ -8,7 +8,9 @@ tmux answers the colour questions when it knows the pane's colours (set
 here by the window-style option), and takes the colours a program sets even
 when it knows none: the program colours the whole pane either way. GNU
 screen answers no colour question, so the program colours the cells there,
-in the nearest of its 256 colours.
+in the nearest of its 256 colours. screen inside a tmux pane, as Debian sets
+it up, has each cell's colours read from tmux: F7's list, and the rows
+after every redraw.
 
 A client that is not installed is skipped.
 
@@ -27,8 +29,8 @@ import time
 import unittest
 
 from pty_harness import (
-    COLUMNS_TEXT, MAXIMUM_TEXT, PROGRAM, SHADES, TRY_AGAIN_TEXT, WINDOW_TITLE, main, spawn,
-    wait_until)
+    COLUMNS_TEXT, MAXIMUM_TEXT, PROGRAM, SCORE_TEXT, SHADES, TRY_AGAIN_TEXT, WINDOW_TITLE, main,
+    pyte, spawn, wait_until)
 
 # The texts as the clients show them: without the spaces at a line's end.
 COLUMNS_SHOWN, MAXIMUM_SHOWN, TRY_AGAIN_SHOWN = (
@@ -351,6 +353,182 @@ class Screen(unittest.TestCase):
         self.assertNotIn(INVALID, text)
         self.assertNotIn("]11;", text)
 
+
+# The box's top and bottom edge, as F7's list shows it.
+BOX_EDGE = re.compile(r"^\+-+\+$")
+
+
+def box_rows(lines):
+    return [y for y, line in enumerate(lines) if BOX_EDGE.match(line.rstrip())]
+
+
+@unittest.skipUnless(shutil.which("tmux") and shutil.which("screen"),
+                     "tmux or GNU screen is not installed")
+class ScreenInTmux(unittest.TestCase):
+    """GNU screen with Debian's settings (its system screenrc; altscreen off,
+    so that it has no alternate screen; bce off, so that its erase paints
+    nothing) in a tmux pane 80 by 24, the program run from a shell in it.
+    tmux's variables reach screen's shell: the program is inside screen all
+    the same. Each cell's colours are read from tmux's copy of the pane."""
+
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.addCleanup(self.directory.cleanup)
+        self.servers = []
+
+    def tearDown(self):
+        # screen outlives the tmux pane it was attached to: it is ended first.
+        for socket, env in self.servers:
+            subprocess.run(["screen", "-S", "velmora", "-X", "quit"], env=env,
+                           capture_output=True, timeout=10)
+            subprocess.run(["tmux", "-S", socket, "kill-server"], capture_output=True)
+
+    def start(self):
+        """A new tmux server, screen in its pane, the program at its first
+        question."""
+        directory = tempfile.mkdtemp(dir=self.directory.name)
+        self.socket = os.path.join(directory, "tmux")
+        rc = os.path.join(directory, "screenrc")
+        with open(rc, "w") as f:
+            f.write("startup_message off\n")
+        screens = os.path.join(directory, "screens")
+        os.mkdir(screens, 0o700)
+        self.env = dict(os.environ, SCREENDIR=screens)
+        self.env.pop("SYSSCREENRC", None)
+        self.servers.append((self.socket, self.env))
+        shell, _ = shell_command(PROGRAM)
+        self.tmux("new-session", "-d", "-s", "velmora", "-x", "80", "-y", "24",
+                  "screen -c %s -S velmora %s" % (shlex.quote(rc), shell))
+        wait_for(self.text, lambda text: PROMPT in text, "the shell's prompt")
+        self.keys(shlex.quote(PROGRAM), "Enter")
+        self.wait_for_text(COLUMNS_SHOWN)
+
+    def tmux(self, *args):
+        result = subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
+                                capture_output=True, text=True, timeout=10, env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout
+
+    def keys(self, *keys):
+        """Types each of `keys`: text, or a key as tmux names it."""
+        for key in keys:
+            literal = [] if key in ("Enter", "Escape", "Right", "F7", "C-z", "C-l") else ["-l"]
+            self.tmux("send-keys", "-t", "velmora", *literal, key)
+
+    def text(self):
+        return self.tmux("capture-pane", "-p", "-t", "velmora")
+
+    def wait_for_text(self, wanted, count=1):
+        return wait_for(self.text, lambda text: text.count(wanted) >= count,
+                        "waiting for %r" % wanted)
+
+    def pane(self):
+        """The pane as pyte renders tmux's copy of it, each cell with its
+        colours, and the cursor's row."""
+        width, height, row = (int(value) for value in self.tmux(
+            "display", "-p", "-t", "velmora", "#{pane_width} #{pane_height} #{cursor_y}").split())
+        captured = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "velmora")
+        screen = pyte.Screen(width, height)
+        pyte.Stream(screen).feed(captured.rstrip("\n").replace("\n", "\r\n"))
+        return screen, row
+
+    def unpainted(self, background, first=None):
+        """The rows from `first` (the cursor's row unless given) to the
+        bottom with cells not in `background`: their first such column,
+        how many there are, and the row's text."""
+        screen, row = self.pane()
+        wrong = {}
+        for y in range(row if first is None else first, screen.lines):
+            columns = [x for x in range(screen.columns) if screen.buffer[y][x].bg != background]
+            if columns:
+                wrong[y] = (columns[0], len(columns), screen.display[y].rstrip())
+        return wrong
+
+    def assert_painted(self, background, what, first=None):
+        """The rows from the cursor's down (or from `first`) become painted
+        in `background`, to the edge."""
+        try:
+            wait_for(lambda: self.unpainted(background, first), {}, what)
+        except AssertionError:
+            self.fail("%s: rows not painted (first column, count, text): %r"
+                      % (what, self.unpainted(background, first)))
+
+    def enter_mode(self, mode):
+        """Scores typed down to the pane's bottom row, the last of them
+        rejected for the alert mode: the mode's background."""
+        self.keys("8", "Enter", "100", "Enter")
+        for score in range(10):
+            self.keys(str(score), "Enter")
+        self.wait_for_text((SCORE_TEXT % 11).rstrip())
+        if mode == "alert":
+            self.keys("x", "Enter")
+            self.wait_for_text(TRY_AGAIN_SHOWN)
+        time.sleep(0.3)
+        # The nearest of 256, as inside tmux: screen passes them on to it.
+        return SHADES["256"][mode][1]
+
+    def test_the_list_leaves_nothing_behind(self):
+        # No room below the answer, and no alternate screen to open the
+        # list on above: it opens below all the same, the rows above moved
+        # up, and leaves nothing to draw back when it closes.
+        for mode in ("normal", "alert"):
+            for key in ("Escape", "Right", "Enter"):
+                with self.subTest(mode=mode, key=key):
+                    self.start()
+                    background = self.enter_mode(mode)
+                    self.keys("7")
+                    time.sleep(0.3)
+                    before, row = self.pane()
+                    before = [line.rstrip() for line in before.display[:row + 1]]
+                    self.keys("F7")
+                    rows = wait_for(lambda: box_rows(self.pane()[0].display), len, "the list")
+                    screen, at = self.pane()
+                    # The question and the answer just above the box, the
+                    # rows above them as they were; the rows beside the box
+                    # painted while it shows.
+                    self.assertEqual([line.rstrip() for line in screen.display[:rows[0]]],
+                                     before[len(before) - rows[0]:])
+                    self.assertEqual(at, rows[0] - 1)
+                    self.assert_painted(background, "the list open", rows[0])
+                    self.keys(key)
+                    wait_for(lambda: box_rows(self.text().splitlines()), [], "the list closed")
+                    self.assert_painted(background, "after %s" % key)
+                    if key == "Escape":
+                        screen, at = self.pane()
+                        self.assertEqual([line.rstrip() for line in screen.display[:at + 1]],
+                                         before[len(before) - at - 1:])
+
+    def test_every_redraw_paints_the_rows_from_the_answers_down(self):
+        def stop_and_continue():
+            self.keys("C-z")
+            self.wait_for_text("Stopped")
+            self.keys("fg", "Enter")
+
+        def clear():
+            self.keys("C-l")
+            wait_for(lambda: self.pane()[1], 0, "the question at the top")
+
+        redraws = [
+            ("Ctrl+Z and fg", stop_and_continue),
+            ("a shrink", lambda: self.tmux("resize-window", "-t", "velmora", "-x", "50")),
+            ("a growth", lambda: self.tmux("resize-window", "-t", "velmora", "-x", "80")),
+            ("Ctrl+L", clear),
+        ]
+        for mode in ("normal", "alert"):
+            with self.subTest(mode=mode):
+                self.start()
+                background = self.enter_mode(mode)
+                self.keys("12")
+                for name, redraw in redraws:
+                    redraw()
+                    what = "after %s in the %s mode" % (name, mode)
+                    # Painted, and still once the redraw has surely come.
+                    for wait in (0.5, 1):
+                        time.sleep(wait)
+                        self.assert_painted(background, what)
+                    screen, row = self.pane()
+                    self.assertTrue(screen.display[row].rstrip().endswith(": 12"),
+                                    "%s: %r" % (what, screen.display[row]))
 
 
 if __name__ == "__main__":

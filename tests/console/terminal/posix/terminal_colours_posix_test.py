@@ -17,8 +17,8 @@ import unittest
 from pty_harness import (
     ATTRIBUTES, CELL_ALERT, CELL_RESTORE, COLUMNS, CURSOR_REPORTED, ERASE_BELOW, MAXIMUM,
     OWN_COLOURS, OWN_CURSOR, PAINT, PROGRAM, QUERY_AGAIN, REPORTED, SGR_NORMAL, SHADES, SHELL,
-    TAKEN_COLOURS, TITLE, TITLE_RESTORE, TRIAL, TRY_AGAIN, WINDOW_NORMAL, Terminal, main, pyte,
-    read_to_rejection, spawn, xterm_environment)
+    TAKEN_COLOURS, TITLE, TITLE_RESTORE, TRIAL, TRY_AGAIN, WINDOW_NORMAL, WINDOW_NORMAL_WITHOUT_CURSOR,
+    Terminal, main, pyte, read_to_rejection, spawn, xterm_environment)
 
 # The colours taken, reported back in other forms of the same colours.
 TAKEN_IN_OTHER_FORMS = b"\x1b]10;rgb:0/37/da\x1b\\\x1b]11;#f9f1a5\x1b\\"
@@ -190,7 +190,6 @@ class ReportedTitle(Started):
         cases = [
             ("title", b"\x1b]lshell: ~/d\xc3\xa9j\xc3\xa0\x1b\\",
              b"\x1b[23;0t\x1b]2;shell: ~/d\xc3\xa9j\xc3\xa0\a"),
-            ("hidden", b"\x1b]l\x1b\\", TITLE_RESTORE),
             ("with a control", b"\x1b]lrm -rf\r\x1b\\", TITLE_RESTORE),
             ("with an escape", b"\x1b]lx\x1b[2J\x1b\\", TITLE_RESTORE),
         ]
@@ -205,6 +204,51 @@ class ReportedTitle(Started):
                 self.assertTrue(text.endswith(OWN_COLOURS + restore), text[-80:])
                 self.assertNotIn(b"rm -rf", text)
                 self.assertNotIn(b"\x1b[2J", text)
+
+    def test_a_hidden_title_is_left_alone(self):
+        # A VTE terminal such as sakura reports every title as empty, and
+        # its stack gives back the empty title it had before any was set,
+        # which sakura shows as an empty title in place of its own name:
+        # the title the terminal had cannot be given back, so none is set.
+        t = self.start(argv=[sys.executable, "-c", SHELL, PROGRAM])
+        t.read_until(TRIAL + QUERY_AGAIN)
+        t.type(TAKEN_COLOURS + HIDDEN_TITLE + ATTRIBUTES)
+        written = t.read_until(COLUMNS)
+        self.assertEqual(sakura_title(written), "sakura")
+        t.type(b"\x1a")
+        written += t.read_until(b"[stopped 1")
+        self.assertEqual(sakura_title(written), "sakura", "while stopped")
+        t.type(b"fg\n")
+        t.type(b"8\n")
+        written += t.read_until(MAXIMUM)
+        t.type(b"\x04")
+        written += t.read_until(b"[done 0]")
+        self.assertEqual(sakura_title(written), "sakura", "after the end")
+        # The colours as ever.
+        self.assertIn(WINDOW_NORMAL_WITHOUT_CURSOR, written)
+        self.assertIn(OWN_COLOURS, written)
+
+
+# The empty title that VTE terminals report, whatever their title is.
+HIDDEN_TITLE = b"\x1b]l\x1b\\"
+WINDOW_OPS = re.compile(rb"\x1b\](?:0|2);([^\a\x1b]*)(?:\a|\x1b\\)|\x1b\[(22|23);0?t")
+
+
+def sakura_title(written):
+    """The title sakura shows after `written`: its own name until the title
+    is set, then its terminal's title, which its stack keeps and gives back
+    (the empty one it had at first too)."""
+    shown, title, stack = "sakura", "", []
+    for match in WINDOW_OPS.finditer(written):
+        if match.group(2) == b"22":
+            stack.append(title)
+            continue
+        if match.group(2) == b"23":
+            title = stack.pop() if stack else title
+        else:
+            title = match.group(1).decode()
+        shown = title
+    return shown
 
 
 if __name__ == "__main__":

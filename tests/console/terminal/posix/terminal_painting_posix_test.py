@@ -6,21 +6,27 @@ background (as xterm's does), and one like GNU screen, whose erase paints
 nothing. Each mode covers the window from the first row written in it to
 the bottom, the row with the rejection's bell and tab in front included;
 the row being typed stays painted to the edge while it is edited; and the
-cursor is where the text left it.
+cursor is where the text left it. Screens like konsole's, whose alternate
+screen starts in its own colours, and rxvt-unicode's, which forgets what an
+erase painted when the window is resized, stay painted too.
 
 usage: terminal_painting_posix_test.py PROGRAM [unittest options]
 """
 
+import copy
 import os
 import signal
 import time
 import unittest
+from collections import defaultdict, namedtuple
 
 from pty_harness import (
-    COLUMNS_TEXT, MAXIMUM_TEXT, SCORE_TEXT, SHADES, TRY_AGAIN_TEXT, main, pyte, read_some, spawn,
-    xterm_environment)
+    COLUMNS_TEXT, CSI, ESCAPE, MAXIMUM_TEXT, SCORE_TEXT, SHADES, TRY_AGAIN_TEXT, main, pyte,
+    read_some, set_size, spawn, xterm_environment)
+from pyte.screens import Char, StaticDefaultDict  # noqa: E402  pyte is found by the harness
 
 FIRST_SCORE = SCORE_TEXT % 1
+F7 = CSI + b"18~"
 SHELL_ROW = "$ velmora"
 
 # The modes' backgrounds as pyte names them: the 16 colours and the nearest
@@ -76,11 +82,71 @@ class Unpainted(Replying):
         self.plainly(pyte.Screen.erase_characters, *args, **kwargs)
 
 
+class Konsole(Painting):
+    """As konsole: erasing paints, and the alternate screen (mode 1049)
+    starts in the terminal's own colours; the main screen and the cursor
+    come back as they were."""
+
+    kept = None
+
+    def set_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and 1049 in modes and self.kept is None:
+            self.kept = (self.buffer, copy.copy(self.cursor))
+            self.buffer = defaultdict(lambda: StaticDefaultDict(self.default_char))
+            self.dirty.update(range(self.lines))
+        super().set_mode(*modes, **kwargs)
+
+    def reset_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and 1049 in modes and self.kept is not None:
+            self.buffer, self.cursor = self.kept
+            self.kept = None
+            self.dirty.update(range(self.lines))
+        super().reset_mode(*modes, **kwargs)
+
+
+class Erased(namedtuple("Erased", Char._fields)):
+    """A cell that an erase painted, with nothing written in it."""
+
+
+class Rxvt(Painting):
+    """As rxvt-unicode: erasing paints, but a row keeps only what was written
+    on it when the window is resized: the cells past its last character
+    written take the terminal's own colours again. A shrink hides what is
+    past the narrower edge and a growth back shows it again, as rxvt lays a
+    row out anew in the new width."""
+
+    def erasing(self, erase, *args, **kwargs):
+        attrs = self.cursor.attrs
+        self.cursor.attrs = Erased(*attrs)
+        try:
+            erase(self, *args, **kwargs)
+        finally:
+            self.cursor.attrs = attrs
+
+    def erase_in_line(self, *args, **kwargs):
+        self.erasing(Painting.erase_in_line, *args, **kwargs)
+
+    def erase_in_display(self, *args, **kwargs):
+        self.erasing(Painting.erase_in_display, *args, **kwargs)
+
+    def resize(self, lines=None, columns=None):
+        for line in self.buffer.values():
+            written = [x for x, cell in line.items() if not isinstance(cell, Erased)]
+            for x in [x for x in line if x > max(written, default=-1)]:
+                del line[x]
+        # Nothing is cut: the rows keep what is past the edge.
+        if columns and columns < self.columns:
+            self.columns = columns
+        super().resize(lines, columns)
+
 # The terminals: the screen, and the environment the program sees in it.
 TERMINALS = {
     "xterm": (Painting, {"TERM": "xterm"}),
     "screen": (Unpainted, {"TERM": "screen", "STY": "1.velmora"}),
 }
+# Terminals that only some cases play.
+KONSOLE = (Konsole, {"TERM": "xterm-256color"})
+RXVT = (Rxvt, {"TERM": "rxvt-unicode-256color"})
 
 
 class Shown:
@@ -88,7 +154,7 @@ class Shown:
     a shell's row above it; the screen's replies go back to the program."""
 
     def __init__(self, terminal, lines=24, columns=80, environment=None):
-        screen_type, env = TERMINALS[terminal]
+        screen_type, env = TERMINALS[terminal] if isinstance(terminal, str) else terminal
         env = xterm_environment(**dict(env, **(environment or {})))
         self.screen = screen_type(columns, lines)
         self.stream = pyte.ByteStream(self.screen)
@@ -129,6 +195,12 @@ class Shown:
         if not rows:
             raise AssertionError("no %r in %r" % (text, self.screen.display))
         return rows[-1] if last else rows[0]
+
+    def resize(self, lines, columns, wanted):
+        """The window made `columns` by `lines`, shown until `wanted`."""
+        self.screen.resize(lines, columns)
+        set_size(self.fd, columns, lines)
+        self.show_until(wanted)
 
     def backgrounds(self, y):
         line = self.screen.buffer[y]
@@ -232,6 +304,38 @@ class Painted(unittest.TestCase):
                     # The word erased.
                     shown.type(b"\x17", lambda screen: typed(screen).endswith(("?", ":")))
                     self.assertRows(shown, range(y, 24), SHADES_16[mode], "after a word erase")
+
+    def test_the_alternate_screen_is_painted_while_the_list_shows(self):
+        # konsole's alternate screen starts in its own colours: the list,
+        # with no room below the answer, shows over it painted in the mode.
+        for mode, rejected in (("normal", b""), ("alert", b"x\n")):
+            with self.subTest(mode=mode):
+                shown = self.start(KONSOLE)
+                shown.type(b"8\n100\n" + b"50\n" * 12 + rejected,
+                           TRY_AGAIN_TEXT if rejected else SCORE_TEXT % 13)
+                before = shown.screen.display
+                shown.type(F7, lambda screen: shown.screen.kept is not None
+                           and "+-" in "".join(screen.display))
+                self.assertRows(shown, range(24), SHADES_256[mode], "the alternate screen")
+                shown.type(ESCAPE, lambda screen: shown.screen.kept is None)
+                self.assertEqual(shown.screen.display, before)
+
+    def test_a_window_that_grows_back_is_painted(self):
+        # rxvt-unicode keeps no erased cell through a resize: after a shrink
+        # and a growth back, rows would show its own colours past their
+        # text, and blank rows would show nothing else. A growth in height
+        # uncovers rows below.
+        for mode, rejected in (("normal", b""), ("alert", b"x\n")):
+            with self.subTest(mode=mode):
+                shown = self.start(RXVT)
+                question = TRY_AGAIN_TEXT if rejected else SCORE_TEXT % 2
+                shown.type(b"8\n100\n50\n" + rejected, question)
+                row = shown.screen.cursor.y
+                for columns, lines in ((50, 24), (80, 24), (80, 30)):
+                    shown.resize(lines, columns, question)
+                self.assertEqual(shown.screen.cursor.y, row)
+                self.assertRows(shown, range(1, row), SHADES_256["normal"], "above the answer")
+                self.assertRows(shown, range(row, 30), SHADES_256[mode], "the answer on")
 
     def test_inside_screen_the_shades_its_outer_terminal_takes(self):
         # screen names the outer terminal's colours in its TERM; screen 4

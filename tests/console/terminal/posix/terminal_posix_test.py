@@ -8,6 +8,7 @@ usage: terminal_posix_test.py PROGRAM [unittest options]
 """
 
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -19,9 +20,9 @@ import time
 import unittest
 
 from pty_harness import (
-    ANSWERS, BANNER_START, CELL_ALERT, CELL_NORMAL, CELL_RESTORE, COLUMNS, ENDING_SIGNALS,
+    AFTER_A_LINE, ANSWERS, BANNER_START, CELL_ALERT, CELL_NORMAL, CELL_RESTORE, COLUMNS, ENDING_SIGNALS,
     LOADING, MAXIMUM, PAINT, PROGRAM, QUERY, SEPARATOR, SHELL, TITLE, TITLE_RESTORE, TRIAL,
-    TRY_AGAIN, WINDOW_ALERT, WINDOW_NORMAL, WINDOW_RESTORE, Terminal, WaitLog, main,
+    POLL_SHIM, TRY_AGAIN, WINDOW_ALERT, WINDOW_NORMAL, WINDOW_RESTORE, Terminal, WaitLog, main,
     proc_values, read_all, read_until, spawn, wait_until, waits, xterm_environment)
 
 ONE_PASS = b"100\n90\n80\n-1\n2\n"
@@ -318,6 +319,55 @@ class EndingSignals(unittest.TestCase):
 
 
 
+class TypedBeforeStart(unittest.TestCase):
+    def test_an_end_of_file_typed_ahead_ends_the_run(self):
+        # 8, Enter and Ctrl+D typed before the program has taken the
+        # terminal from its line mode: 8 answers the first question, and
+        # the end of file ends the run at the next.
+        for typed in (b"8\n\x04", b"8\n\x04\x04"):
+            with self.subTest(typed=typed):
+                t = Terminal(argv=[sys.executable, "-c", AFTER_A_LINE, PROGRAM],
+                             typed_at_start=typed)
+                try:
+                    t.read_until(MAXIMUM)
+                    t.read_rest()  # until it ends, or 10 s
+                    pid, status = os.waitpid(t.pid, os.WNOHANG)
+                    self.assertEqual(pid, t.pid, "still running after the end of file")
+                    self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+                finally:
+                    t.kill()
+
+    def test_a_nul_typed_mid_line_stays_a_key(self):
+        # Ctrl+Space within a line typed ahead is no end of file: it rings
+        # the bell as any other control key, and the answer is taken with
+        # its Enter.
+        t = Terminal(argv=[sys.executable, "-c", AFTER_A_LINE, PROGRAM],
+                     typed_at_start=b"8\x00\n")
+        try:
+            text = t.read_until(MAXIMUM)
+            self.assertIn(b"\a", text[text.index(COLUMNS):])
+        finally:
+            t.kill()
+
+
+class MemoryRunningOut(unittest.TestCase):
+    def test_out_of_memory_is_said_the_terminal_given_back_and_the_run_ends_1(self):
+        # The program's address space capped at what it has while it asks
+        # its first question: a long answer needs more, and gets none.
+        t = Terminal()
+        try:
+            t.read_until(COLUMNS)
+            size = int(proc_values(t.pid, "status")["VmSize"].split()[0]) * 1024
+            resource.prlimit(t.pid, resource.RLIMIT_AS, (size, size))
+            t.type(b"1" * 4000 + b"\n")
+            text = t.read_rest()
+            self.assertIn(CELL_RESTORE + TITLE_RESTORE, text)
+            self.assertTrue(text.endswith(b"velmora: out of memory\r\n"), text[-200:])
+            self.assertEqual(os.waitstatus_to_exitcode(t.wait()), 1)
+        finally:
+            t.kill()
+
+
 class JobControl(unittest.TestCase):
     def test_ctrl_z_stops_the_job_twice_and_it_carries_on(self):
         for answers, modes, restore in (
@@ -372,6 +422,28 @@ class JobControl(unittest.TestCase):
         finally:
             t.kill()
 
+
+    @unittest.skipUnless(POLL_SHIM, "needs the poll shim")
+    def test_a_stop_while_the_terminal_is_shown_again_stops_it(self):
+        # The shim stops the program just after its third change of mode:
+        # the first stop's handler setting the editing mode again once
+        # continued. That second stop is acted on, not lost.
+        t = Terminal("attributes", argv=[sys.executable, "-c", SHELL, "/usr/bin/env",
+                                         "LD_PRELOAD=" + POLL_SHIM, "POLL_SHIM_STOP_AT=3",
+                                         PROGRAM])
+        try:
+            t.read_until(COLUMNS)
+            os.killpg(os.tcgetpgrp(t.fd), signal.SIGTTIN)
+            t.read_until(b"[stopped 1 by %d]" % signal.SIGTTIN)
+            t.type(b"fg\n")
+            text = t.read_until(b"[stopped 2 by %d]" % signal.SIGTSTP)
+            self.assertIn(CELL_RESTORE + TITLE_RESTORE + b"[stopped 2", text)
+            t.type(b"fg\n")
+            t.read_until(CELL_NORMAL + TITLE)
+            t.type(b"0\n")
+            self.assertIn(CELL_ALERT, t.read_until(TRY_AGAIN))
+        finally:
+            t.kill()
 
     def test_stopped_while_asking_then_asking_again(self):
         t = Terminal(None, argv=[sys.executable, "-c", SHELL, PROGRAM])

@@ -22,7 +22,7 @@ const char* const kTerminals[] = {"xterm",     "rxvt-unicode", "rxvt",    "linux
 
 struct Expected {
   InputKind kind;
-  int which;
+  int functionKey;
 };
 
 // The capabilities of the keys that edit, and what each is.
@@ -162,7 +162,7 @@ TEST(TerminfoKeys, EveryKeyStringOfEveryEntry) {
           if (key != editingKeys().end()) {
             ASSERT_EQ(events.size(), 1u);
             EXPECT_EQ(events[0].kind, key->second.kind);
-            EXPECT_EQ(events[0].which, key->second.which);
+            EXPECT_EQ(events[0].functionKey, key->second.functionKey);
           } else {
             EXPECT_LE(events.size(), 1u);
             for (const InputEvent& event : events) {
