@@ -303,10 +303,17 @@ LineView viewAfterQuestion(std::string_view question, int width) {
 
 void restartView(LineView& view, std::string_view question, int width) {
   view.width = std::max(width, 2);
-  view.question.clear();
-  appendQuestionShown(question, view.question);
-  std::size_t rowStart = 0;
-  const ScreenPlace at = placeAfterShown(view.question, view.width, 0, rowStart);
+  ScreenPlace at;
+  if (printableAsciiRun(question, 0) == question.size()) {
+    // Plain text, as most questions are: shown as it is, a column a byte.
+    view.question.assign(question);
+    at = afterColumns(at, static_cast<int>(question.size()), view.width);
+  } else {
+    view.question.clear();
+    appendQuestionShown(question, view.question);
+    std::size_t rowStart = 0;
+    at = placeAfterShown(view.question, view.width, 0, rowStart);
+  }
   view.answerStart = at;
   view.drawnText.clear();
   view.drawn.clear();
