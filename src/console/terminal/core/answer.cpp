@@ -46,6 +46,7 @@ void setAnswer(Answer& answer, std::string_view text) {
   for (std::size_t at = 0; at < answer.text.size(); at = answer.characters.back().end) {
     answer.characters.push_back(characterOf(answer.text, at));
   }
+  answer.changedFrom = 0;
 }
 
 void replaceInAnswer(Answer& answer, std::size_t from, std::size_t to, std::string_view text) {
@@ -65,26 +66,30 @@ void replaceInAnswer(Answer& answer, std::size_t from, std::size_t to, std::stri
   std::size_t kept = charactersBefore(answer, to);
   const auto moved = [&](std::size_t at) { return at - to + from + text.size(); };
   answer.text.replace(from, to - from, text);
-  std::vector<AnswerCharacter> found;
-  std::size_t at = first < characters.size() ? characters[first].begin : 0;
+  // The characters found again go after the old ones, without a vector of
+  // their own, and are moved into place at the end.
+  const std::size_t count = characters.size();
+  std::size_t at = first < count ? characters[first].begin : 0;
   for (;;) {
-    while (kept < characters.size() && moved(characters[kept].begin) < at) {
+    while (kept < count && moved(characters[kept].begin) < at) {
       ++kept;
     }
-    if (at >= answer.text.size() ||
-        (kept < characters.size() && moved(characters[kept].begin) == at)) {
+    if (at >= answer.text.size() || (kept < count && moved(characters[kept].begin) == at)) {
       break;
     }
-    found.push_back(characterOf(answer.text, at));
-    at = found.back().end;
+    characters.push_back(characterOf(answer.text, at));
+    at = characters.back().end;
   }
-  for (std::size_t i = kept; i < characters.size(); ++i) {
+  for (std::size_t i = kept; i < count; ++i) {
     characters[i].begin = moved(characters[i].begin);
     characters[i].end = moved(characters[i].end);
   }
-  const auto start = characters.begin() + static_cast<std::ptrdiff_t>(first);
-  characters.insert(characters.erase(start, characters.begin() + static_cast<std::ptrdiff_t>(kept)),
-                    found.begin(), found.end());
+  const auto start = characters.begin();
+  std::rotate(start + static_cast<std::ptrdiff_t>(kept), start + static_cast<std::ptrdiff_t>(count),
+              characters.end());
+  characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(first),
+                   characters.begin() + static_cast<std::ptrdiff_t>(kept));
+  answer.changedFrom = std::min(answer.changedFrom, first);
 }
 
 std::size_t charactersBefore(const Answer& answer, std::size_t at) {

@@ -36,9 +36,13 @@ struct AnswerCharacter {
 struct Answer {
   std::string text;
   std::vector<AnswerCharacter> characters;  // the first first
+  // The first character that may differ from what the view last drew of
+  // this answer: each edit lowers it to the first character it found
+  // again, and the view raises it to the characters' count as it draws.
+  std::size_t changedFrom = 0;
 };
 
-// The answer is `text`, as a whole.
+// The answer is `text`, as a whole: all of it changed.
 void setAnswer(Answer& answer, std::string_view text);
 
 // The text's bytes from `from` to `to` are replaced by `text`. The

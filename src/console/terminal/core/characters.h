@@ -29,13 +29,19 @@ inline bool isContinuationByte(unsigned char c) {
 // or length 0 where the bytes there are no whole character.
 std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& c);
 
+// How many bytes from `at` on are printable ASCII (0x20-0x7e), looked at
+// eight at a time where they can be: each takes one column, unless a mark
+// follows the last.
+std::size_t printableAsciiRun(std::string_view text, std::size_t at);
+
 // C0 and C1 controls and DEL.
 inline bool isControl(char32_t c) {
   return c < 0x20 || (c >= 0x7f && c < 0xa0);
 }
 
 // The columns a printable code point takes: 0, 1 or 2. Below U+0300
-// (ASCII and Latin) every one takes 1, without a search.
+// (ASCII and Latin) every one takes 1, without a search; above, one search
+// of one table finds it.
 int codePointWidth(char32_t c);
 
 // A character of a text: where it ends, and its first code point.

@@ -566,7 +566,7 @@ void showPrompt(LineEditor& editor) {
 
 }  // namespace
 
-const Answer& lineShown(const LineEditor& editor, std::size_t& cursor) {
+Answer& lineShown(LineEditor& editor, std::size_t& cursor) {
   if (editor.mode == EditMode::number || editor.mode == EditMode::search) {
     cursor = editor.promptCursor;
     return editor.prompt;
@@ -607,7 +607,7 @@ void startNewAnswer(LineEditor& editor, bool keepInHistory) {
   if (keepInHistory && !editor.answer.empty() &&
       (editor.history.empty() || editor.history.back() != editor.answer)) {
     if (editor.history.size() == kHistorySize) {
-      editor.history.erase(editor.history.begin());
+      editor.history.pop_front();
     }
     editor.history.push_back(editor.answer);
   }

@@ -10,8 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "console/terminal/core/answer.h"
 #include "console/terminal/core/terminal_input.h"
@@ -38,10 +38,10 @@ struct LineEditor {
   Answer characters;
   std::size_t cursor = 0;  // a byte of `answer`, at a character's start
   bool overwrite = false;
-  std::vector<std::string> history;  // the oldest first
-  std::size_t recalled = 0;          // the answer shown from the history; its size: none
-  std::string typed;                 // what was typed before Up was pressed
-  std::string yanked;                // the text last deleted, for Ctrl+Y
+  std::deque<std::string> history;  // the oldest first
+  std::size_t recalled = 0;         // the answer shown from the history; its size: none
+  std::string typed;                // what was typed before Up was pressed
+  std::string yanked;               // the text last deleted, for Ctrl+Y
   EditMode mode = EditMode::editing;
   std::size_t listSelected = 0;  // the earlier answer highlighted in F7's list
   std::string numberTyped;       // F9: the number typed so far
@@ -59,7 +59,7 @@ struct LineEditor {
 
 // What the answer's row shows after the question while a number is asked
 // or a search goes on, with the cursor's byte in it; the answer otherwise.
-const Answer& lineShown(const LineEditor& editor, std::size_t& cursor);
+Answer& lineShown(LineEditor& editor, std::size_t& cursor);
 
 // The line of F7's list for earlier answer `index`: its number and the
 // answer.

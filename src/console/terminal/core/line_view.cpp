@@ -73,21 +73,32 @@ bool drawnAlike(const LineView& view, std::string_view text, std::size_t common,
 // Lays `answer` out over what the view holds, from the columns its
 // characters take, and finds the place after the last: the index of the
 // first character not drawn as it is, or the end of the shorter answer,
-// comes back.
-std::size_t layOut(LineView& view, const Answer& answer, ScreenPlace& end) {
+// comes back. The characters before the first that changed since the view
+// drew this answer keep their places, and are as they were drawn.
+std::size_t layOut(LineView& view, Answer& answer, ScreenPlace& end) {
   const std::string& text = answer.text;
-  const std::string& drawnText = view.drawnText;
-  const std::size_t shorter = std::min(text.size(), drawnText.size());
-  const std::size_t common = static_cast<std::size_t>(
-      std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(shorter),
-                    drawnText.begin())
-          .first -
-      text.begin());
+  std::string& drawnText = view.drawnText;
   const std::size_t count = answer.characters.size();
   std::size_t same = std::min(count, view.drawn.size());
+  const std::size_t from = view.drawnFrom == &answer ? std::min(answer.changedFrom, same) : 0;
+  view.drawnFrom = &answer;
+  answer.changedFrom = count;
+  // Before byte `start` the two texts are the same.
+  const std::size_t start = from < count ? answer.characters[from].begin : text.size();
+  const std::size_t shorter = std::min(text.size(), drawnText.size());
+  const std::size_t common =
+      static_cast<std::size_t>(std::mismatch(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                             text.begin() + static_cast<std::ptrdiff_t>(shorter),
+                                             drawnText.begin() + static_cast<std::ptrdiff_t>(start))
+                                   .first -
+                               text.begin());
   view.drawn.resize(count);
   ScreenPlace at = view.answerStart;
-  for (std::size_t i = 0; i < count; ++i) {
+  if (from > 0) {
+    const DrawnCharacter& last = view.drawn[from - 1];
+    at = {last.place.row, last.place.column + last.columns};
+  }
+  for (std::size_t i = from; i < count; ++i) {
     const DrawnCharacter now = placeOf(answer.characters[i], at, view.width);
     if (i < same && !drawnAlike(view, text, common, now, view.drawn[i])) {
       same = i;
@@ -95,7 +106,7 @@ std::size_t layOut(LineView& view, const Answer& answer, ScreenPlace& end) {
     view.drawn[i] = now;
     at = {now.place.row, now.place.column + now.columns};
   }
-  view.drawnText = text;
+  drawnText.replace(start, std::string::npos, text, start, std::string::npos);
   end = at;
   return same;
 }
@@ -103,20 +114,33 @@ std::size_t layOut(LineView& view, const Answer& answer, ScreenPlace& end) {
 // Appends the bytes of the characters drawn from `from` on.
 void appendDrawn(const LineView& view, std::size_t from, std::string& out) {
   std::string room;
-  for (std::size_t i = from; i < view.drawn.size(); ++i) {
-    const DrawnCharacter& drawn = view.drawn[i];
-    if (drawn.wrapped) {
+  const std::vector<DrawnCharacter>& all = view.drawn;
+  for (std::size_t i = from; i < all.size(); ++i) {
+    if (all[i].wrapped) {
       out += ' ';
     }
-    out += shownBytes(view.drawnText, drawn.character, drawn.columns, room);
+    if (all[i].character.shown != Shown::itself) {
+      out += shownBytes(view.drawnText, all[i].character, all[i].columns, room);
+      continue;
+    }
+    // Characters written as their bytes, one after another in the text: in
+    // one piece, up to one that is not or that wraps.
+    std::size_t last = i;
+    while (last + 1 < all.size() && all[last + 1].character.shown == Shown::itself &&
+           !all[last + 1].wrapped) {
+      ++last;
+    }
+    const std::size_t begin = all[i].character.begin;
+    out.append(view.drawnText, begin, all[last].character.end - begin);
+    i = last;
   }
 }
 
-// Moves the terminal's cursor to `target`.
-void moveTo(LineView& view, std::string& out, ScreenPlace target) {
-  target = normalised(target, view.width);
-  ScreenPlace& cursor = view.cursor;
-  const bool pending = cursor.column >= view.width;
+// Moves the terminal's cursor, at `cursor` in a window `width` wide, to
+// `target`.
+void moveCursor(ScreenPlace& cursor, int width, std::string& out, ScreenPlace target) {
+  target = normalised(target, width);
+  const bool pending = cursor.column >= width;
   if (pending && samePlace(target, {cursor.row + 1, 0})) {
     return;
   }
@@ -147,10 +171,24 @@ void moveTo(LineView& view, std::string& out, ScreenPlace target) {
   cursor = target;
 }
 
+void moveTo(LineView& view, std::string& out, ScreenPlace target) {
+  moveCursor(view.cursor, view.width, out, target);
+}
+
+// The move to the end of the answer drawn, on its last row, from `cursor`.
+std::string moveToEndFrom(ScreenPlace& cursor, const LineView& view) {
+  std::string out;
+  const ScreenPlace end = view.drawnEnd;
+  if (!samePlace(cursor, end)) {
+    moveCursor(cursor, view.width, out,
+               end.column >= view.width ? ScreenPlace{end.row, view.width - 1} : end);
+  }
+  return out;
+}
+
 // The question as it is written again: its text, tabs and colours, without
-// its bell or any other control.
-std::string questionShown(std::string_view question) {
-  std::string shown;
+// its bell or any other control, appended to `shown`.
+void appendQuestionShown(std::string_view question, std::string& shown) {
   for (std::size_t i = 0; i < question.size(); ++i) {
     const auto c = static_cast<unsigned char>(question[i]);
     if (c == 0x1b && i + 1 < question.size() && question[i + 1] == '[') {
@@ -178,11 +216,31 @@ std::string questionShown(std::string_view question) {
       ++i;
       continue;
     }
-    if (c >= 0x20 || c == '\t') {
-      shown += static_cast<char>(c);
+    // Text, up to the next control but a tab, in one piece.
+    std::size_t j = i + printableAsciiRun(question, i);
+    while (j < question.size() &&
+           (static_cast<unsigned char>(question[j]) >= 0x20 || question[j] == '\t')) {
+      ++j;
+      j += printableAsciiRun(question, j);
     }
+    shown.append(question.substr(i, j - i));
+    i = j > i ? j - 1 : i;
   }
+}
+
+std::string questionShown(std::string_view question) {
+  std::string shown;
+  appendQuestionShown(question, shown);
   return shown;
+}
+
+// Where `count` characters one column wide put the cursor from `at`.
+ScreenPlace afterColumns(ScreenPlace at, int count, int width) {
+  const int total = at.column + count;
+  if (total <= width) {
+    return {at.row, total};
+  }
+  return {at.row + (total - 1) / width, (total - 1) % width + 1};
 }
 
 // Where the terminal puts the characters of `shown`, a question as it is
@@ -209,6 +267,19 @@ ScreenPlace placeAfterShown(const std::string& shown, int width, std::size_t lim
       ++i;
       continue;
     }
+    if (i > limit) {
+      // Past the limit, no row start is noted: printable ASCII that no mark
+      // joins takes one column a byte, a run at a time.
+      std::size_t j = i + printableAsciiRun(shown, i);
+      if (j > i && j < shown.size() && static_cast<unsigned char>(shown[j]) >= 0x80) {
+        --j;
+      }
+      if (j > i) {
+        at = afterColumns(at, static_cast<int>(j - i), width);
+        i = j;
+        continue;
+      }
+    }
     const Character character = characterAt(shown, i);
     const int columns = characterColumns(character);
     bool wrapped = false;
@@ -226,18 +297,32 @@ ScreenPlace placeAfterShown(const std::string& shown, int width, std::size_t lim
 
 LineView viewAfterQuestion(std::string_view question, int width) {
   LineView view;
-  view.width = std::max(width, 2);
-  view.question = std::string(question);
-  const std::string shown = questionShown(question);
-  std::size_t rowStart = 0;
-  const ScreenPlace at = placeAfterShown(shown, view.width, 0, rowStart);
-  view.answerStart = at;
-  view.drawnEnd = at;
-  view.cursor = at;
+  restartView(view, question, width);
   return view;
 }
 
-std::string drawAnswer(LineView& view, const Answer& answer, std::size_t cursor) {
+void restartView(LineView& view, std::string_view question, int width) {
+  view.width = std::max(width, 2);
+  ScreenPlace at;
+  if (printableAsciiRun(question, 0) == question.size()) {
+    // Plain text, as most questions are: shown as it is, a column a byte.
+    view.question.assign(question);
+    at = afterColumns(at, static_cast<int>(question.size()), view.width);
+  } else {
+    view.question.clear();
+    appendQuestionShown(question, view.question);
+    std::size_t rowStart = 0;
+    at = placeAfterShown(view.question, view.width, 0, rowStart);
+  }
+  view.answerStart = at;
+  view.drawnText.clear();
+  view.drawn.clear();
+  view.drawnFrom = nullptr;
+  view.drawnEnd = at;
+  view.cursor = at;
+}
+
+std::string drawAnswer(LineView& view, Answer& answer, std::size_t cursor) {
   const int width = view.width;
   const std::size_t drawnCount = view.drawn.size();
   ScreenPlace end;
@@ -281,13 +366,12 @@ std::string answerAsDrawn(const LineView& view) {
 }
 
 std::string moveToEnd(LineView& view) {
-  std::string out;
-  const ScreenPlace end = view.drawnEnd;
-  if (samePlace(view.cursor, end)) {
-    return out;
-  }
-  moveTo(view, out, end.column >= view.width ? ScreenPlace{end.row, view.width - 1} : end);
-  return out;
+  return moveToEndFrom(view.cursor, view);
+}
+
+std::string endMove(const LineView& view) {
+  ScreenPlace cursor = view.cursor;
+  return moveToEndFrom(cursor, view);
 }
 
 int rowsUpAfterResize(const LineView& view, int width, int reportedColumn) {
@@ -315,8 +399,8 @@ std::string rowTail(std::string_view question, int width, std::size_t atLeast) {
   return shown.substr(rowStart);
 }
 
-std::string redrawAll(LineView& view, int rowsUp, int width, const Answer& answer,
-                      std::size_t cursor, std::string_view paintErased) {
+std::string redrawAll(LineView& view, int rowsUp, int width, Answer& answer, std::size_t cursor,
+                      std::string_view paintErased) {
   std::string out;
   if (rowsUp > 0) {
     out += cursorMove(rowsUp, 'A');
@@ -324,8 +408,9 @@ std::string redrawAll(LineView& view, int rowsUp, int width, const Answer& answe
   out += '\r';
   out += kEraseBelow;
   out += paintErased;
-  view = viewAfterQuestion(view.question, width);
-  out += questionShown(view.question);
+  const std::string question = std::move(view.question);
+  restartView(view, question, width);
+  out += view.question;
   out += drawAnswer(view, answer, cursor);
   return out;
 }

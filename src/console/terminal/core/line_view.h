@@ -2,7 +2,10 @@
 // How an answer being edited looks at a terminal: where its characters,
 // as answer.h keeps them, fall on the rows of a window of a given width
 // after the question, and the bytes that bring the screen from what it
-// shows to what it should show: only what changed is written again.
+// shows to what it should show: only what changed is written again. The
+// places of the characters before the first that changed are kept, so that
+// only those from it on are laid out again: a key typed at the answer's end
+// lays out the few characters it may join.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +35,15 @@ struct DrawnCharacter {
 // program has drawn it.
 struct LineView {
   int width = 80;
-  std::string question;     // what was written since the last line end
+  // What was written since the last line end, as it is shown: without its
+  // bell or any other control but its tabs and colours.
+  std::string question;
   ScreenPlace answerStart;  // just after the question
   std::string drawnText;    // the answer drawn
   std::vector<DrawnCharacter> drawn;
+  // The answer drawn: where it is drawn again, only its characters from
+  // its changedFrom on are laid out. Compared, never followed.
+  const Answer* drawnFrom = nullptr;
   ScreenPlace drawnEnd;  // just after the last character drawn
   ScreenPlace cursor;    // where the terminal's cursor is
 };
@@ -44,9 +52,13 @@ struct LineView {
 // is at its end.
 LineView viewAfterQuestion(std::string_view question, int width);
 
+// `view` made such a view, keeping the room it has.
+void restartView(LineView& view, std::string_view question, int width);
+
 // The bytes that show `answer`, with the cursor before its byte `cursor`,
-// where `view` shows what it holds; `view` then holds the new state.
-std::string drawAnswer(LineView& view, const Answer& answer, std::size_t cursor);
+// where `view` shows what it holds; `view` then holds the new state, and
+// the answer's changes are taken.
+std::string drawAnswer(LineView& view, Answer& answer, std::size_t cursor);
 
 // The bytes the answer drawn was written as, from its start: what the row
 // holds of it.
@@ -55,6 +67,9 @@ std::string answerAsDrawn(const LineView& view);
 // Moves the cursor to the end of the answer drawn, on its last row: a line
 // feed written next starts the row below it.
 std::string moveToEnd(LineView& view);
+
+// The bytes of that move, the view left as it is.
+std::string endMove(const LineView& view);
 
 // How many rows up the question's first row is after the window was made
 // `width` wide. Some terminals keep the rows as they were, others wrap the
@@ -75,5 +90,5 @@ std::string rowTail(std::string_view question, int width, std::size_t atLeast);
 // the terminal showed something else, or after a resize. `paintErased`,
 // written just after the rows from there down are erased, paints them
 // where the erase does not and leaves the cursor where it was.
-std::string redrawAll(LineView& view, int rowsUp, int width, const Answer& answer,
-                      std::size_t cursor, std::string_view paintErased = {});
+std::string redrawAll(LineView& view, int rowsUp, int width, Answer& answer, std::size_t cursor,
+                      std::string_view paintErased = {});

@@ -9,11 +9,26 @@
 namespace {
 
 // The columns `text` takes, and where it must be cut to take at most
-// `columns`.
+// `columns`: printable ASCII a run at a time, one column a byte.
 int columnsOf(const std::string& text, std::size_t& cut, int columns) {
   int taken = 0;
   cut = 0;
   for (std::size_t i = 0; i < text.size();) {
+    std::size_t run = printableAsciiRun(text, i);
+    if (run > 0 && i + run < text.size() && static_cast<unsigned char>(text[i + run]) >= 0x80) {
+      // The last may take the mark after it.
+      --run;
+    }
+    if (run > 0) {
+      run = std::min(run, static_cast<std::size_t>(columns - taken));
+      taken += static_cast<int>(run);
+      i += run;
+      cut = i;
+      if (taken == columns) {
+        break;
+      }
+      continue;
+    }
     const Character character = characterAt(text, i);
     const int width = characterColumns(character);
     if (taken + width > columns) {
@@ -32,21 +47,29 @@ ListBox layOutListBox(std::vector<std::string> lines, std::size_t chosen, std::s
                       int rows, int columns) {
   ListBox box;
   box.lines = std::move(lines);
-  box.chosen = std::min(chosen, box.lines.size() - 1);
   box.shown = std::min(box.lines.size(), static_cast<std::size_t>(std::max(rows - 2, 1)));
+  box.first = first;
+  chooseInListBox(box, chosen);
+  int widest = 0;
+  box.columns.reserve(box.lines.size());
+  for (const std::string& line : box.lines) {
+    std::size_t cut = 0;
+    box.columns.push_back(columnsOf(line, cut, columns));
+    widest = std::max(widest, box.columns.back());
+  }
+  box.width = std::min(widest + 4, std::max(columns, 5));
+  return box;
+}
+
+void chooseInListBox(ListBox& box, std::size_t chosen) {
+  box.chosen = std::min(chosen, box.lines.size() - 1);
+  std::size_t first = box.first;
   if (box.chosen < first) {
     first = box.chosen;
   } else if (box.chosen >= first + box.shown) {
     first = box.chosen + 1 - box.shown;
   }
   box.first = std::min(first, box.lines.size() - box.shown);
-  int widest = 0;
-  for (const std::string& line : box.lines) {
-    std::size_t cut = 0;
-    widest = std::max(widest, columnsOf(line, cut, columns));
-  }
-  box.width = std::min(widest + 4, std::max(columns, 5));
-  return box;
 }
 
 std::vector<std::string> listBoxRows(const ListBox& box) {
@@ -55,8 +78,13 @@ std::vector<std::string> listBoxRows(const ListBox& box) {
   std::vector<std::string> rows;
   rows.push_back(edge);
   for (std::size_t i = box.first; i < box.first + box.shown; ++i) {
-    std::size_t cut = 0;
-    const int taken = columnsOf(box.lines[i], cut, inner);
+    // Measured already; only a line wider than the box is measured again,
+    // to be cut.
+    std::size_t cut = box.lines[i].size();
+    int taken = box.columns[i];
+    if (taken > inner) {
+      taken = columnsOf(box.lines[i], cut, inner);
+    }
     std::string text = " " + box.lines[i].substr(0, cut) +
                        std::string(static_cast<std::size_t>(inner - taken), ' ') + " ";
     if (i == box.chosen) {

@@ -11,6 +11,7 @@
 
 struct ListBox {
   std::vector<std::string> lines;  // the rows' texts, the first first
+  std::vector<int> columns;        // the columns each takes, up to the window's width
   std::size_t chosen = 0;
   std::size_t first = 0;  // the first line in view
   std::size_t shown = 0;  // how many are in view
@@ -19,9 +20,14 @@ struct ListBox {
 
 // A box for `lines` with `chosen` in view, at most `rows` rows high, frame
 // included (at least 3), and at most `columns` wide; keeps `first` where
-// the chosen line is still in view from it.
+// the chosen line is still in view from it. Each line is measured here
+// once.
 ListBox layOutListBox(std::vector<std::string> lines, std::size_t chosen, std::size_t first,
                       int rows, int columns);
+
+// The box with `chosen` in view, scrolled as layOutListBox scrolls it; its
+// lines, their widths and its size stay as they were laid out.
+void chooseInListBox(ListBox& box, std::size_t chosen);
 
 // The box's rows as written, each starting at the box's left edge and
 // leaving the colours as they were.

@@ -15,7 +15,12 @@ WrittenRow row;
 }  // namespace
 
 void rowWritten(std::string_view text) {
-  const std::size_t lineEnd = text.rfind('\n');
+  // Found forward, as memchr finds it, a few bytes a step.
+  std::size_t lineEnd = text.find('\n');
+  for (std::size_t next = lineEnd; next != std::string_view::npos;
+       next = text.find('\n', next + 1)) {
+    lineEnd = next;
+  }
   if (lineEnd != std::string_view::npos) {
     row.text.assign(text.substr(lineEnd + 1));
   } else {

@@ -41,6 +41,11 @@ struct Asking {
   // The cursor's places asked whose reports have not been taken.
   int placesOutstanding = 0;
   timespec placeAskedAt = {};
+  // Whether any reply came; whether the program has waited for keys, and a
+  // key came since.
+  bool replied = false;
+  bool keysAwaited = false;
+  bool keyAfterWait = false;
 };
 Asking asking;
 
@@ -149,6 +154,7 @@ bool askAfterSetting(std::string_view setting, TerminalColours& replies) {
 }
 
 Reply takeReply(const InputEvent& event) {
+  asking.replied = asking.replied || isReply(event);
   if (event.kind == InputKind::deviceAttributes) {
     if (asking.attributesCame < asking.questionsAsked) {
       ++asking.attributesCame;
@@ -204,15 +210,24 @@ void placeAsked() {
 }
 
 void placeReported() {
+  asking.replied = true;
   if (asking.placesOutstanding > 0) {
     --asking.placesOutstanding;
   }
 }
 
+void keysAwaited() {
+  asking.keysAwaited = true;
+}
+
+void keyCame() {
+  asking.keyAfterWait = asking.keyAfterWait || asking.keysAwaited;
+}
+
 void awaitLateReplies() {
   // Replies after the end change nothing.
   asking.againLate = false;
-  while (!inputEnded()) {
+  while (!inputEnded() && (asking.replied || !asking.keyAfterWait)) {
     long left = 0;
     if (asking.attributesCame < asking.questionsAsked) {
       left = kLateRepliesMilliseconds - millisecondsSince(asking.askedAt);
@@ -227,7 +242,9 @@ void awaitLateReplies() {
     // Typed after the end: nobody reads it.
     InputEvent event;
     while (takeEvent(event)) {
-      if (event.kind == InputKind::cursorReport) {
+      if (!isReply(event)) {
+        keyCame();
+      } else if (event.kind == InputKind::cursorReport) {
         placeReported();
       } else {
         takeReply(event);

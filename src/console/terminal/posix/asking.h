@@ -58,7 +58,16 @@ int askCursorRow();
 void placeAsked();
 void placeReported();
 
+// The program waits for keys, all it asked the terminal written before
+// its question: keys that come from now on were typed after the terminal
+// had the questions. keyCame: a key was taken.
+void keysAwaited();
+void keyCame();
+
 // At the end of the run: the replies still to come, the cursor's places
 // among them, are waited for a little and dropped, with what is typed
-// meanwhile, so that they do not reach the shell.
+// meanwhile, so that they do not reach the shell. A terminal answers in
+// order, so that a reply comes before the keys typed after its question:
+// one that has replied to nothing when such a key comes never replies,
+// and is not waited for.
 void awaitLateReplies();

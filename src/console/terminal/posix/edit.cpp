@@ -63,7 +63,8 @@ struct Editing {
   bool listAbove = false;
   int listTop = 0;  // its first row, in the view's rows
   int listRows = 0;
-  std::size_t listFirst = 0;
+  // Laid out as it opens, each answer measured once.
+  ListBox list;
 };
 Editing editing;
 // What the signal handlers read of it.
@@ -118,8 +119,7 @@ unsigned char editingChar(const termios& mode, int which) {
 
 void rememberEndMove() {
   shared.endMoveSize = 0;
-  LineView moved = editing.view;
-  const std::string move = moveToEnd(moved);
+  const std::string move = endMove(editing.view);
   if (move.size() <= sizeof shared.endMove) {
     std::memcpy(shared.endMove, move.data(), move.size());
     shared.endMoveSize = static_cast<sig_atomic_t>(move.size());
@@ -129,7 +129,7 @@ void rememberEndMove() {
 // What the answer's row shows, drawn where the view shows what it holds.
 std::string drawLine() {
   std::size_t cursor = 0;
-  const Answer& shown = lineShown(editing.editor, cursor);
+  Answer& shown = lineShown(editing.editor, cursor);
   return drawAnswer(editing.view, shown, cursor);
 }
 
@@ -137,7 +137,7 @@ std::string drawLine() {
 // there down painted as a mode shown paints them, where the erase does not.
 std::string redrawLine(int rowsUp) {
   std::size_t cursor = 0;
-  const Answer& shown = lineShown(editing.editor, cursor);
+  Answer& shown = lineShown(editing.editor, cursor);
   std::string fill = fillErasedRows();
   if (!fill.empty()) {
     fill = std::string(kSaveCursor) + fill + std::string(kRestoreCursor);
@@ -178,15 +178,8 @@ int cursorRow(const LineView& view) {
 
 // F7's list drawn at its rows, the cursor put back where it was.
 std::string drawList() {
-  LineEditor& editor = editing.editor;
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < editor.history.size(); ++i) {
-    lines.push_back(listLine(editor, i));
-  }
-  const ListBox box = layOutListBox(std::move(lines), editor.listSelected, editing.listFirst,
-                                    editing.listRows, windowWidth());
-  editing.listFirst = box.first;
-  return drawListBox(box, editing.listTop, cursorRow(editing.view), editing.listRows);
+  chooseInListBox(editing.list, editing.editor.listSelected);
+  return drawListBox(editing.list, editing.listTop, cursorRow(editing.view), editing.listRows);
 }
 
 // The list is opened below the answer, on `rows` rows: a cursor at the end
@@ -233,11 +226,16 @@ std::string openList(int row) {
   const ListPlace place = placeListBox(editor.history.size(), queryWindowHeight(), row,
                                        cursorRow(view), lastRow(view), above);
   editing.listShown = true;
-  editing.listFirst = 0;
   editing.listAbove = place.above;
   shared.listOnScreen = place.above ? kListAbove : kListBelow;
   editing.listTop = place.top;
   editing.listRows = place.rows;
+  std::vector<std::string> lines;
+  lines.reserve(editor.history.size());
+  for (std::size_t i = 0; i < editor.history.size(); ++i) {
+    lines.push_back(listLine(editor, i));
+  }
+  editing.list = layOutListBox(std::move(lines), editor.listSelected, 0, place.rows, windowWidth());
   if (!place.above) {
     return roomBelow(place.rows, !above) + drawList();
   }
@@ -308,7 +306,7 @@ void beginAnswer() {
   if (rowText().size() > kLongestRow) {
     rowKeep(rowTail(rowText(), windowWidth(), kLongestRow / 2));
   }
-  editing.view = viewAfterQuestion(rowText(), windowWidth());
+  restartView(editing.view, rowText(), windowWidth());
 }
 
 // Continued after a stop: the shell wrote meanwhile. F7's list, taken off
@@ -380,6 +378,7 @@ bool onInput(const InputEvent& event, std::string& out, EditOutcome& outcome) {
   if (onReply(event)) {
     return false;
   }
+  keyCame();
   LineEditor& editor = editing.editor;
   if (event.kind == InputKind::clearScreen && editor.mode != EditMode::list) {
     // The question and the answer at the top of a clear screen.
@@ -395,10 +394,29 @@ bool onInput(const InputEvent& event, std::string& out, EditOutcome& outcome) {
   return outcome != EditOutcome::editing;
 }
 
+// Text typed at the answer's end, the keys queued after `event`, joined
+// into it while they fit: one edit gives the answer that the keys one at a
+// time would give, each going to the end. Pasted answers are edited once
+// each.
+void joinTypedText(InputEvent& event) {
+  const LineEditor& editor = editing.editor;
+  if (event.kind != InputKind::text || editor.mode != EditMode::editing ||
+      editor.cursor != editor.answer.size()) {
+    return;
+  }
+  InputEvent next;
+  while (eventsWaiting() > 0 && waitingEvent(0).kind == InputKind::text &&
+         editor.answer.size() + event.text.size() + waitingEvent(0).text.size() <= kLongestAnswer &&
+         takeEvent(next)) {
+    event.text += next.text;
+  }
+}
+
 // Takes what is queued until a key finishes the answer: true then.
 bool takeQueued(std::string& out, EditOutcome& outcome) {
   InputEvent event;
   while (takeEvent(event)) {
+    joinTypedText(event);
     if (onInput(event, out, outcome)) {
       return true;
     }
@@ -580,6 +598,7 @@ long readEditedLine(char* data, long size) {
       }
       timeout = earlier(timeout, left);
     }
+    keysAwaited();
     readInput(timeout);
   }
 }

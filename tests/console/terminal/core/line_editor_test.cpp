@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -224,7 +225,7 @@ TEST(LineEditor, UpAndDownWalkTheEarlierAnswers) {
     startNewAnswer(editor, true);
   }
   // Repeated and empty answers are kept once, or not at all.
-  EXPECT_EQ(editor.history, (std::vector<std::string>{"8", "100", "90"}));
+  EXPECT_EQ(editor.history, (std::deque<std::string>{"8", "100", "90"}));
   type(editor, "7");
   type(editor, "\x1b[A");
   EXPECT_EQ(shown(editor), "90|");

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/terminal/core/characters.h"
@@ -23,12 +24,14 @@ Answer answerOf(std::string_view text) {
 }
 
 std::string drawAnswer(LineView& view, std::string_view text, std::size_t cursor) {
-  return ::drawAnswer(view, answerOf(text), cursor);
+  Answer answer = answerOf(text);
+  return ::drawAnswer(view, answer, cursor);
 }
 
 std::string redrawAll(LineView& view, int rowsUp, int width, std::string_view text,
                       std::size_t cursor) {
-  return ::redrawAll(view, rowsUp, width, answerOf(text), cursor);
+  Answer answer = answerOf(text);
+  return ::redrawAll(view, rowsUp, width, answer, cursor);
 }
 
 TEST(LineView, AnswerTypedAtTheEndIsEchoedAsTyped) {
@@ -147,6 +150,39 @@ TEST(LineView, ResizeNeverGoesAboveTheQuestion) {
   EXPECT_EQ(view.cursor.column, 25);
 }
 
+TEST(LineView, PrintableAsciiRunsEndAtAnyOtherByte) {
+  // Every byte at every place of a text longer than two words, the run
+  // counted from the start and from the middle of a word.
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool printable = byte >= 0x20 && byte < 0x7f;
+    for (std::size_t place = 0; place < 20; ++place) {
+      std::string text(20, 'a');
+      text[place] = static_cast<char>(byte);
+      ASSERT_EQ(printableAsciiRun(text, 0), printable ? 20 : place) << byte << " at " << place;
+      if (place >= 3) {
+        ASSERT_EQ(printableAsciiRun(text, 3), printable ? 17 : place - 3) << byte;
+      }
+    }
+  }
+  EXPECT_EQ(printableAsciiRun("", 0), 0u);
+}
+
+TEST(LineView, WidthsAtTheEdgesOfMarksWithinWideBlocks) {
+  // Marks inside the wide blocks (the ideographic tone marks, the kana
+  // voicing marks, the skin tones among the emoji) take none, the blocks
+  // around them two; the edges of the table, one.
+  const std::pair<char32_t, int> kWidths[] = {
+      {0x2ff, 1},   {0x300, 0},   {0x36f, 0},   {0x370, 1},   {0x1100, 2},  {0x115f, 2},
+      {0x1160, 0},  {0x11ff, 0},  {0x1200, 1},  {0x2e80, 2},  {0x3029, 2},  {0x302a, 0},
+      {0x302f, 0},  {0x3030, 2},  {0x3098, 2},  {0x3099, 0},  {0x309a, 0},  {0x309b, 2},
+      {0x9fff, 2},  {0xa000, 2},  {0x1f3fa, 2}, {0x1f3fb, 0}, {0x1f3ff, 0}, {0x1f400, 2},
+      {0x1f650, 1}, {0x3fffd, 2}, {0x3fffe, 1}, {0xe0fff, 0}, {0xe1000, 1}, {0x10ffff, 1},
+  };
+  for (const auto& [code, columns] : kWidths) {
+    EXPECT_EQ(codePointWidth(code), columns) << std::hex << static_cast<unsigned>(code);
+  }
+}
+
 TEST(LineView, CharactersAndWidths) {
   const std::string text =
       "a\xe4\xb8\xad"
@@ -168,6 +204,69 @@ TEST(LineView, CharactersAndWidths) {
 }  // namespace
 
 namespace {
+
+// A view that lays out only what changed since it drew the answer last
+// writes the same bytes, and holds the same places, as one that lays out
+// and compares the whole answer every time: random keys edit the answer
+// anywhere (marks and wide characters, tabs, overwriting, the search's
+// prompt and back), in windows narrow enough to wrap.
+TEST(LineView, LayingOutFromTheFirstChangeDrawsAsTheWholeAnswerDoes) {
+  const std::vector<InputEvent> keys = [] {
+    std::vector<InputEvent> events;
+    const auto key = [&events](InputKind kind, const char* text, int functionKey) {
+      events.emplace_back();
+      events.back().kind = kind;
+      events.back().text = text;
+      events.back().functionKey = functionKey;
+    };
+    for (const char* text : {"a", "1", " ", "\t", "\xcc\x81", "\xe4\xb8\xad", "\xff", "\x01"}) {
+      key(InputKind::text, text, 0);
+    }
+    for (InputKind kind :
+         {InputKind::backspace, InputKind::deleteKey, InputKind::left, InputKind::right,
+          InputKind::home, InputKind::end, InputKind::insert, InputKind::eraseWord, InputKind::yank,
+          InputKind::transpose, InputKind::search, InputKind::escape, InputKind::up}) {
+      key(kind, "", 0);
+    }
+    key(InputKind::function, "", 3);
+    return events;
+  }();
+  std::mt19937 random(3);
+  for (int run = 0; run < 200; ++run) {
+    const int width = 4 + run % 13;
+    LineEditor editor;
+    editor.history = {"a\tb",
+                      "\xe4\xb8\xad\xe4\xb8\xad"
+                      "1"};
+    editor.recalled = editor.history.size();
+    LineView view = viewAfterQuestion("Q? ", width);
+    LineView whole = view;
+    for (int step = 0; step < 60; ++step) {
+      const int typed = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < typed; ++i) {
+        if (applyKey(editor, keys[random() % keys.size()]) == EditOutcome::line) {
+          startNewAnswer(editor, true);
+        }
+      }
+      std::size_t cursor = 0;
+      Answer& shown = lineShown(editor, cursor);
+      Answer fresh = answerOf(shown.text);
+      ASSERT_EQ(drawAnswer(view, shown, cursor), ::drawAnswer(whole, fresh, cursor))
+          << "run " << run << ", step " << step;
+      ASSERT_EQ(view.drawnText, whole.drawnText);
+      ASSERT_EQ(view.drawn.size(), whole.drawn.size());
+      for (std::size_t i = 0; i < view.drawn.size(); ++i) {
+        const DrawnCharacter& a = view.drawn[i];
+        const DrawnCharacter& b = whole.drawn[i];
+        ASSERT_TRUE(a.place.row == b.place.row && a.place.column == b.place.column &&
+                    a.columns == b.columns && a.wrapped == b.wrapped &&
+                    a.character.begin == b.character.begin && a.character.end == b.character.end)
+            << "run " << run << ", step " << step << ", character " << i;
+      }
+      ASSERT_EQ(endMove(view), endMove(whole));
+    }
+  }
+}
 
 // Random bytes, rich in what escape sequences and UTF-8 are made of, keyed
 // into the editor and drawn: whatever comes, the answer stays well formed

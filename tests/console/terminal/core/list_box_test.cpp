@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct PlaceCase {
@@ -49,6 +52,28 @@ TEST(ListBoxPlace, OpensBelowWhereThereIsRoomElseAbove) {
       EXPECT_EQ(place.questionRow, c.questionRow) << c.name;
     }
   }
+}
+
+TEST(ListBoxLayOut, MeasuresEachAnswerByItsColumnsAndCutsWhatIsTooWide) {
+  // Wide characters take two columns and a mark none; in a window too
+  // narrow for the widest, the box takes the window and a line is cut
+  // before the character that would not fit, its room filled with spaces.
+  const std::vector<std::string> lines = {"0: ab", "1: \xe4\xb8\xad\xe4\xb8\xad", "2: e\xcc\x81x"};
+  const ListBox wide = layOutListBox(lines, 1, 0, 10, 80);
+  EXPECT_EQ(wide.width, 11);
+  const std::vector<std::string> rows = listBoxRows(wide);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1], "| 0: ab   |");
+  EXPECT_EQ(rows[2], "|\x1b[7m 1: \xe4\xb8\xad\xe4\xb8\xad \x1b[27m|");
+  EXPECT_EQ(rows[3], "| 2: e\xcc\x81x   |");
+  // Cut after a letter, its mark kept with it.
+  const ListBox narrow = layOutListBox({"0: abe\xcc\x81"
+                                        "fg",
+                                        lines[1]},
+                                       0, 0, 10, 10);
+  EXPECT_EQ(narrow.width, 10);
+  EXPECT_EQ(listBoxRows(narrow)[1], "|\x1b[7m 0: abe\xcc\x81 \x1b[27m|");
+  EXPECT_EQ(listBoxRows(narrow)[2], "| 1: \xe4\xb8\xad  |");
 }
 
 TEST(ListBoxDraw, ErasesTheRowsOfALongerListAndPutsTheCursorBack) {

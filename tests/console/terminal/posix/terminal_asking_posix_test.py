@@ -20,7 +20,7 @@ from pty_harness import (
     ATTRIBUTES, BANNER_WORDS, CELL_NORMAL, COLUMNS, LOADING, MAXIMUM, QUERY, QUERY_AGAIN,
     REPORTED, SCORE, SCREEN_TITLE_RESTORE, SECONDARY_ATTRIBUTES, TAKEN, TITLE, TITLE_RESTORE,
     TRIAL, TRY_AGAIN, WINDOW_NORMAL, Terminal, WaitLog, after_last_read, check_waits_bounded,
-    main, patient_environment, spawn, waits, xterm_environment)
+    main, patient_environment, process_state, spawn, wait_until, waits, xterm_environment)
 
 ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\a\x1b]*(\a|\x1b\\)")
 
@@ -198,6 +198,24 @@ class TheWaitForTheReplies(Case):
             break
         else:
             self.fail("the reply never came within the end's wait in 3 runs")
+
+    def test_the_end_waits_for_no_reply_a_key_shows_will_not_come(self):
+        # A key typed once the program waits at its first question comes
+        # after any reply to what it asked: a silent terminal is then known
+        # to reply to nothing, and one that replied has nothing left to
+        # reply. Either way the end after Ctrl+D waits for nothing, on the
+        # program's own clock: no wait after its last read.
+        for name, replies in (("silent", b""), ("answering", ATTRIBUTES)):
+            with self.subTest(terminal=name):
+                run, log = self.logged()
+                run.type(replies)
+                run.read_until(COLUMNS)
+                wait_until(lambda: process_state(run.pid), "the wait for the answer",
+                           lambda state: state == "S")
+                run.type(b"\x04")
+                run.read_to_end()
+                self.assertTrue(os.WIFEXITED(run.wait()))
+                self.assertEqual(waits(after_last_read(log.events())), [], log.events())
 
     def test_the_end_wait_counts_from_the_asking(self):
         # Past its limit since the asking, the end waits no more.
