@@ -4,9 +4,9 @@ PRESET ?= dev
 CMAKE_FLAGS := $(if $(filter 1 ON on true,$(WERROR)),-DCMAKE_COMPILE_WARNING_AS_ERROR=ON,-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF)
 
 # The tests are configured, and their packages installed, only for the
-# targets that run them.
-TESTS ?= ON
-run install package man windows: TESTS := OFF
+# targets that run them: make build builds the program alone.
+TESTS ?= OFF
+test: TESTS := ON
 install package: PRESET := release
 
 # make install: GNU conventions, DESTDIR for staged installs.
@@ -124,19 +124,28 @@ lint-package: package
 	@tools/install-deps --build-only lintian
 	lintian --pedantic --display-info --fail-on error,warning build/release/package/velmora_*.deb
 
-# The sources follow .clang-format.
+# The sources follow .clang-format. No source file listed (git missing,
+# or no git clone) is a failure, not a pass.
 format-check:
-	@tools/install-deps clang-format
-	clang-format --dry-run -Werror $$(git ls-files '*.c' '*.cpp' '*.h')
+	@tools/install-deps clang-format git
+	@files=$$(git ls-files '*.c' '*.cpp' '*.h') && [ -n "$$files" ] || \
+	  { echo "format-check: git lists no source file to check" >&2; exit 1; }; \
+	clang-format --dry-run -Werror $$files && \
+	  echo "format-check: $$(echo "$$files" | wc -l) files follow .clang-format"
 
 # The manual page, as configured with the release's version and date:
-# neither mandoc nor groff has anything to warn of.
+# neither mandoc nor groff (its tables laid out by tbl) has anything to warn
+# of, and man at 80 columns neither, nor writes a line wider.
 man-check:
-	@tools/install-deps mandoc groff-base
+	@tools/install-deps mandoc groff-base man-db
 	cmake --preset $(PRESET) >/dev/null
 	mandoc -Tlint -W style build/$(PRESET)/velmora.1
-	@warnings=$$(groff -man -ww -z build/$(PRESET)/velmora.1 2>&1); \
+	@warnings=$$(groff -t -man -ww -z build/$(PRESET)/velmora.1 2>&1); \
 	  if [ -n "$$warnings" ]; then echo "$$warnings" >&2; exit 1; fi
+	@page=$$(LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l build/$(PRESET)/velmora.1 2>&1) || \
+	  { echo "$$page" >&2; exit 1; }; \
+	  wide=$$(echo "$$page" | grep -e '^warning' -e '^[a-z]*: <standard input>' -e '.\{81\}'); \
+	  if [ -n "$$wide" ]; then echo "man at 80 columns:" >&2; echo "$$wide" >&2; exit 1; fi
 
 clean:
 	rm -rf build

@@ -35,7 +35,8 @@ class Answers(unittest.TestCase):
         self.assertTrue(result.stdout.startswith(b"Usage: velmora\n"), result.stdout)
         text = result.stdout.decode()
         self.assertIn("Ctrl+D at a terminal", text)
-        self.assertTrue(text.endswith("\nFull manual: man velmora\n"), text)
+        self.assertTrue(text.endswith(
+            "\nFull manual: man velmora, or make man in the source tree\n"), text)
         for line in text.splitlines():
             self.assertLessEqual(len(line), 79, line)
         self.assertEqual(result.stderr, b"")

@@ -124,5 +124,5 @@ const char* terminalHelpEndOfInput() {
 }
 
 const char* terminalHelpManual() {
-  return "Full manual: man velmora\n";
+  return "Full manual: man velmora, or make man in the source tree\n";
 }
