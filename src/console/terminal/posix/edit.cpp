@@ -31,6 +31,9 @@
 
 namespace {
 
+// The most output gathered while keys typed ahead are taken, before it is
+// written.
+constexpr std::size_t kMostGathered = 1 << 16;
 // A lone ESC is the Esc key when nothing follows it within this time.
 constexpr int kEscapeMilliseconds = 100;
 // After a resize, how long the redraw waits for the cursor's place.
@@ -577,8 +580,9 @@ long readEditedLine(char* data, long size) {
       return finishAnswer(outcome, out, data, size);
     }
     // Keys typed ahead are taken before anything is drawn: a pasted
-    // answer is drawn once, whole.
-    if (!inputEnded() && readInput(0) == Waited::input) {
+    // answer is drawn once, whole, unless what it rings and writes grows
+    // past a bound, so that a line's cost stays that of its answer.
+    if (out.size() < kMostGathered && !inputEnded() && readInput(0) == Waited::input) {
       continue;
     }
     int timeout = passDeadlines(out);

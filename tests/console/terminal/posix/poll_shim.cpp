@@ -14,6 +14,9 @@
 //                       lasts up to two seconds instead, unless input comes:
 //                       for tests whose terminal replies at once, on a
 //                       machine so busy that "at once" may take longer.
+//   POLL_SHIM_NO_MEMORY=N once one read of standard input has given the
+//                       program N bytes or more, every allocation fails, as
+//                       where memory has run out.
 //   POLL_SHIM_STOP_AT=N the program sends itself SIGTSTP once, just after
 //                       its Nth change of the terminal's mode (tcsetattr):
 //                       a stop that lands while a stop's handler shows the
@@ -83,11 +86,16 @@ int watchedPoll(pollfd* descriptors, nfds_t count, int timeout) {
   return result;
 }
 
+// Set by POLL_SHIM_NO_MEMORY's read.
+bool memoryGone = false;
+
 ssize_t watchedRead(int descriptor, void* data, size_t size) {
   static const Read read = next<Read>("read");
+  static const char* noMemory = std::getenv("POLL_SHIM_NO_MEMORY");
   const ssize_t result = read(descriptor, data, size);
   if (descriptor == 0) {
     note("read %lld\n", result);
+    memoryGone = memoryGone || (noMemory != nullptr && result >= std::atol(noMemory));
   }
   return result;
 }
@@ -114,6 +122,13 @@ int watchedSetMode(int descriptor, int when, const termios* mode) {
 }
 
 }  // namespace
+
+// The C library's own allocator, reached without dlsym, which allocates.
+extern "C" void* __libc_malloc(size_t size);
+
+extern "C" void* malloc(size_t size) {
+  return memoryGone ? nullptr : __libc_malloc(size);
+}
 
 extern "C" int tcsetattr(int descriptor, int when, const termios* mode) {
   return watchedSetMode(descriptor, when, mode);

@@ -23,7 +23,8 @@ from pty_harness import (
     AFTER_A_LINE, ANSWERS, BANNER_START, CELL_ALERT, CELL_NORMAL, CELL_RESTORE, COLUMNS, ENDING_SIGNALS,
     LOADING, MAXIMUM, PAINT, PROGRAM, QUERY, SEPARATOR, SHELL, TITLE, TITLE_RESTORE, TRIAL,
     POLL_SHIM, TRY_AGAIN, WINDOW_ALERT, WINDOW_NORMAL, WINDOW_RESTORE, Terminal, WaitLog, main,
-    proc_values, read_all, read_until, sanitized, spawn, wait_until, waits, xterm_environment)
+    proc_values, read_all, read_until, sanitized, shim_environment, spawn, wait_until, waits,
+    xterm_environment)
 
 ONE_PASS = b"100\n90\n80\n-1\n2\n"
 
@@ -330,9 +331,11 @@ class TypedBeforeStart(unittest.TestCase):
                              typed_at_start=typed)
                 try:
                     t.read_until(MAXIMUM)
-                    t.read_rest()  # until it ends, or 10 s
-                    pid, status = os.waitpid(t.pid, os.WNOHANG)
-                    self.assertEqual(pid, t.pid, "still running after the end of file")
+                    t.read_rest()  # until it closes the terminal, or 10 s
+                    # Its descriptors close before it has quite ended.
+                    _, status = wait_until(lambda: os.waitpid(t.pid, os.WNOHANG),
+                                           "the end after the end of file",
+                                           accepts=lambda waited: waited[0] == t.pid)
                     self.assertEqual(os.waitstatus_to_exitcode(status), 0)
                 finally:
                     t.kill()
@@ -351,16 +354,46 @@ class TypedBeforeStart(unittest.TestCase):
 
 
 class MemoryRunningOut(unittest.TestCase):
-    def test_out_of_memory_is_said_the_terminal_given_back_and_the_run_ends_1(self):
-        # The program's address space capped at what it has while it asks
-        # its first question: a long answer needs more, and gets none.
+    def test_a_long_line_costs_no_more_than_the_longest_answer(self):
+        # A line of a million characters pasted at the terminal: the answer
+        # keeps its first 4,095, and memory does not grow with the rest.
         if sanitized(PROGRAM):
             self.skipTest("a sanitizer's runtime maps memory of its own")
         t = Terminal()
         try:
             t.read_until(COLUMNS)
-            size = int(proc_values(t.pid, "status")["VmSize"].split()[0]) * 1024
-            resource.prlimit(t.pid, resource.RLIMIT_AS, (size, size))
+            t.type(b"1" * 4095 + b"\n")
+            t.read_until(TRY_AGAIN)
+            before = int(proc_values(t.pid, "status")["VmHWM"].split()[0])
+            # Each key past the answer's end rings the bell: its output is
+            # read while the line is written, so that neither side waits.
+            line = b"2" * 1000000 + b"\n"
+            os.set_blocking(t.fd, False)
+            while line:
+                readable, writable, _ = select.select([t.fd], [t.fd], [], 10)
+                if readable:
+                    t.read_some(0)
+                if writable:
+                    try:
+                        line = line[os.write(t.fd, line[:4096]):]
+                    except BlockingIOError:
+                        pass
+            os.set_blocking(t.fd, True)
+            t.read_until(TRY_AGAIN)
+            after = int(proc_values(t.pid, "status")["VmHWM"].split()[0])
+            self.assertLess(after - before, 512, "kB more at the peak")
+        finally:
+            t.kill()
+
+    @unittest.skipUnless(POLL_SHIM, "needs the poll shim")
+    def test_out_of_memory_is_said_the_terminal_given_back_and_the_run_ends_1(self):
+        # The shim makes every allocation fail once the program has read
+        # a long answer typed.
+        if sanitized(PROGRAM):
+            self.skipTest("a sanitizer's runtime allocates by its own means")
+        t = Terminal(environment=shim_environment(POLL_SHIM_NO_MEMORY="1000"))
+        try:
+            t.read_until(COLUMNS)
             t.type(b"1" * 4000 + b"\n")
             text = t.read_rest()
             self.assertIn(CELL_RESTORE + TITLE_RESTORE, text)
