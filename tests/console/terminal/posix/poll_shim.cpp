@@ -14,9 +14,9 @@
 //                       lasts up to two seconds instead, unless input comes:
 //                       for tests whose terminal replies at once, on a
 //                       machine so busy that "at once" may take longer.
-//   POLL_SHIM_NO_MEMORY=N once one read of standard input has given the
-//                       program N bytes or more, every allocation fails, as
-//                       where memory has run out.
+//   POLL_SHIM_NO_MEMORY=N once the reads of standard input have given the
+//                       program N bytes or more in all, every allocation
+//                       fails, as where memory has run out.
 //   POLL_SHIM_STOP_AT=N the program sends itself SIGTSTP once, just after
 //                       its Nth change of the terminal's mode (tcsetattr):
 //                       a stop that lands while a stop's handler shows the
@@ -95,7 +95,9 @@ ssize_t watchedRead(int descriptor, void* data, size_t size) {
   const ssize_t result = read(descriptor, data, size);
   if (descriptor == 0) {
     note("read %lld\n", result);
-    memoryGone = memoryGone || (noMemory != nullptr && result >= std::atol(noMemory));
+    static long total = 0;
+    total += result > 0 ? result : 0;
+    memoryGone = noMemory != nullptr && total >= std::atol(noMemory);
   }
   return result;
 }

@@ -396,8 +396,8 @@ class MemoryRunningOut(unittest.TestCase):
             t.read_until(COLUMNS)
             t.type(b"1" * 4000 + b"\n")
             text = t.read_rest()
-            self.assertIn(CELL_RESTORE + TITLE_RESTORE, text)
-            self.assertTrue(text.endswith(b"velmora: out of memory\r\n"), text[-200:])
+            # The terminal echoes what is typed after it is given back.
+            self.assertIn(CELL_RESTORE + TITLE_RESTORE + b"velmora: out of memory\r\n", text)
             self.assertEqual(os.waitstatus_to_exitcode(t.wait()), 1)
         finally:
             t.kill()
