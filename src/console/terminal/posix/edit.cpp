@@ -282,7 +282,9 @@ std::string showList() {
     disarm(kListPlace);
     return editing.listShown ? closeList() : std::string();
   }
-  return editing.listShown ? drawList() : std::string();
+  // Drawn again only where the choice moved: the box holds the last drawn.
+  const bool moved = editing.list.chosen != editor.listSelected;
+  return editing.listShown && moved ? drawList() : std::string();
 }
 
 // The loop's handlers, one for each thing it waits for.

@@ -91,6 +91,17 @@ class ConsoleKeys(unittest.TestCase):
         s.wait_for_text((SCORE_TEXT % (number + 1)).rstrip())
         self.assertEqual(s.line_with(SCORE_TEXT % number), SCORE_TEXT % number + score)
 
+    def test_f7_list_drawn_once_for_each_change(self):
+        # Opened, then a key that leaves the choice where it is (Down at the
+        # newest): the box is written once, not again at each wait.
+        s = self.start()
+        before = len(s.raw)
+        s.changed(F7)
+        s.changed(DOWN)
+        self.assertEqual(s.raw[before:].count(b"+---------+"), 2)
+        s.changed(UP)
+        self.assertEqual(s.raw[before:].count(b"+---------+"), 4)
+
     def test_f7_list_below_the_answer(self):
         s = self.start()
         s.type(b"5")
