@@ -60,10 +60,8 @@ struct Editing {
   std::size_t handedOutTaken = 0;
   // What the loop waits for besides input, each until its deadline.
   Deadline deadlines[kWaits];
-  // F7's list: open, below the answer or on the alternate screen above
-  // it, with the rows it takes.
-  bool listShown = false;
-  bool listAbove = false;
+  // F7's list, where it is open (where: shared.listOnScreen): the rows it
+  // takes.
   int listTop = 0;  // its first row, in the view's rows
   int listRows = 0;
   // Laid out as it opens, each answer measured once.
@@ -179,6 +177,11 @@ int cursorRow(const LineView& view) {
   return rowOf(view.cursor, view);
 }
 
+// F7's list is on the screen.
+bool listShown() {
+  return shared.listOnScreen != kNoList;
+}
+
 // F7's list drawn at its rows, the cursor put back where it was.
 std::string drawList() {
   chooseInListBox(editing.list, editing.editor.listSelected);
@@ -228,8 +231,6 @@ std::string openList(int row) {
   const bool above = presenterHasAlternateScreen();
   const ListPlace place = placeListBox(editor.history.size(), queryWindowHeight(), row,
                                        cursorRow(view), lastRow(view), above);
-  editing.listShown = true;
-  editing.listAbove = place.above;
   shared.listOnScreen = place.above ? kListAbove : kListBelow;
   editing.listTop = place.top;
   editing.listRows = place.rows;
@@ -255,9 +256,9 @@ std::string openList(int row) {
 
 // Closes F7's list: the rows it took are as they were.
 std::string closeList() {
-  editing.listShown = false;
+  const bool above = shared.listOnScreen == kListAbove;
   shared.listOnScreen = kNoList;
-  if (editing.listAbove) {
+  if (above) {
     return std::string(kMainScreen);
   }
   std::string out(kSaveCursor);
@@ -272,7 +273,7 @@ std::string closeList() {
 // F7's list as the editor has it now.
 std::string showList() {
   const LineEditor& editor = editing.editor;
-  if (editor.mode == EditMode::list && !editing.listShown && !armed(kListPlace)) {
+  if (editor.mode == EditMode::list && !listShown() && !armed(kListPlace)) {
     // Asked after what is drawn: the reply tells where the answer is.
     arm(kListPlace);
     placeAsked();
@@ -280,11 +281,11 @@ std::string showList() {
   }
   if (editor.mode != EditMode::list) {
     disarm(kListPlace);
-    return editing.listShown ? closeList() : std::string();
+    return listShown() ? closeList() : std::string();
   }
   // Drawn again only where the choice moved: the box holds the last drawn.
   const bool moved = editing.list.chosen != editor.listSelected;
-  return editing.listShown && moved ? drawList() : std::string();
+  return listShown() && moved ? drawList() : std::string();
 }
 
 // The loop's handlers, one for each thing it waits for.
@@ -317,7 +318,6 @@ void beginAnswer() {
 // Continued after a stop: the shell wrote meanwhile. F7's list, taken off
 // the screen at the stop, opens again.
 void onContinued(std::string& out) {
-  editing.listShown = false;
   shared.listOnScreen = kNoList;
   takeResized();
   editing.knownWidth = 0;
@@ -327,7 +327,7 @@ void onContinued(std::string& out) {
 
 void onResized(std::string& out) {
   editing.knownWidth = 0;
-  if (editing.listShown) {
+  if (listShown()) {
     // F7's list opens again in the new window.
     out += closeList();
   }
@@ -462,7 +462,7 @@ void drawChanges(std::string& out) {
   if (armed(kResizePlace)) {
     return;
   }
-  if (editing.listShown && editing.editor.mode != EditMode::list) {
+  if (listShown() && editing.editor.mode != EditMode::list) {
     out += closeList();
   }
   const ScreenPlace endBefore = editing.view.drawnEnd;
